@@ -1,0 +1,39 @@
+#include "dd/relations/relations.h"
+
+#include <array>
+
+#include "dd/common/name_index.h"
+#include "dd/common/registration.h"
+
+namespace dd::relations {
+
+namespace {
+struct Row {
+    std::u16string_view name;
+};
+constexpr std::array<Row, 0> kRows{};
+constexpr auto kIndex = indexByName(kRows);
+} // namespace
+
+void Register(const InitCall& call) {
+    for (const Row& row : kRows) {
+        registerItem<host::RefreshRelation>(call, row.name, host::kRefreshRelationKind,
+                                            &call.relationList);
+    }
+}
+
+void ComputeRefresh(const ComputeCall& /*call*/, std::u16string_view name,
+                    const host::Ref<host::Object>& /*obj*/) {
+    if (!kIndex.find(name)) {
+        return;
+    }
+}
+
+void ComputeUnit(const ComputeCall& /*call*/, std::u16string_view name,
+                 const host::Ref<host::Object>& /*obj*/) {
+    if (!kIndex.find(name)) {
+        return;
+    }
+}
+
+} // namespace dd::relations

@@ -1,0 +1,17 @@
+// The device's variables: registration, definitions and validity.
+#pragma once
+
+#include <string_view>
+
+#include "dd/common/call.h"
+
+namespace dd::variables {
+
+void Register(const InitCall& call);
+// Fills `obj` (the host's Variable) when `name` is a registered variable; else leaves it.
+void Compute(const ComputeCall& call, std::u16string_view name, const host::Ref<host::Object>& obj);
+// Runs the variable's validity procedure when `name` is registered.
+void ComputeValidity(const ComputeCall& call, std::u16string_view name,
+                     const host::Ref<host::Object>& obj);
+
+} // namespace dd::variables

@@ -1,0 +1,367 @@
+#include "substitute/host.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "substitute/method_context.h"
+#include "text/localized_text.h"
+
+namespace substitute {
+
+namespace {
+
+std::u16string refName(const Ref<host::ItemRef>& ref) {
+    auto* r = dynamic_cast<ItemRef*>(ref.get());
+    if (r == nullptr) {
+        throw host::Error(host::kPointerError, u"ItemRef is Nothing");
+    }
+    return r->name;
+}
+
+template <class T> Ref<T> cast(const Ref<host::Object>& obj) {
+    return Ref<T>(dynamic_cast<T*>(obj.get()));
+}
+
+class ErrorSink final : public Hosted<host::ErrorSink> {
+  public:
+    ErrorSink(std::shared_ptr<Recorder> r, Host* host) : Hosted(std::move(r)), host_(host) {}
+    void ReportError(const std::u16string& text) override {
+        rec().call(*this, "ReportError", {text});
+        host_->errors().push_back(text);
+    }
+
+  private:
+    Host* host_;
+};
+
+class ComponentModel final : public Hosted<host::ComponentModel> {
+  public:
+    ComponentModel(std::shared_ptr<Recorder> r, Host* host)
+        : Hosted(r), registry(host::make<ItemRegistry>(r)),
+          sink(host::make<ErrorSink>(r, host)), host_(host) {}
+    Ref<host::MethodContext> CreateMethodContext(const Ref<host::Object>& obj,
+                                                 const std::u16string& name) override {
+        rec().enter();
+        Ref<host::MethodContext> context = makeMethodContext(recorder(), host_);
+        rec().log(*this, "CreateMethodContext", Access::Call, {obj, name}, context);
+        return context;
+    }
+    Ref<host::ItemRegistry> get_Registry() override {
+        return rec().get(*this, "Registry", Ref<host::ItemRegistry>(registry));
+    }
+    Ref<host::ErrorSink> get_ErrorSink() override {
+        return rec().get(*this, "ErrorSink", Ref<host::ErrorSink>(sink));
+    }
+    Ref<ItemRegistry> registry;
+    Ref<ErrorSink> sink;
+
+  private:
+    Host* host_;
+};
+
+class Kernel final : public Hosted<host::Kernel> {
+  public:
+    Kernel(std::shared_ptr<Recorder> r, Host* host) : Hosted(std::move(r)), host_(host) {}
+    Ref<host::Variable> GetVariable(const Ref<host::ItemRef>& ref) override {
+        return lookup<host::Variable>("GetVariable", ref, host::kVariableKind);
+    }
+    Ref<host::ItemArray> GetArray(const Ref<host::ItemRef>& ref) override {
+        return lookup<host::ItemArray>("GetArray", ref, host::kItemArrayKind);
+    }
+    Ref<host::ItemCollection> GetCollection(const Ref<host::ItemRef>& ref) override {
+        return lookup<host::ItemCollection>("GetCollection", ref, host::kCollectionKind);
+    }
+    Ref<host::ItemDefinition> GetArrayElement(const Ref<host::ItemArray>& view,
+                                              const Variant& index) override {
+        rec().enter();
+        Ref<host::ItemDefinition> found;
+        if (auto* array = dynamic_cast<ItemArray*>(view.get()); array != nullptr) {
+            const double wanted = index.number();
+            const std::u16string part = host::fromUtf8(std::to_string(std::lround(wanted)));
+            auto* list = dynamic_cast<ArrayElementList*>(array->elements.get());
+            if (list != nullptr && !host_->dropped(array->name(), part)) {
+                for (const auto& e : list->items) {
+                    auto* element = dynamic_cast<ArrayElement*>(e.get());
+                    if (element != nullptr && element->index == wanted && element->ref) {
+                        found = targetOf(element->ref);
+                        break;
+                    }
+                }
+            }
+        }
+        rec().log(*this, "GetArrayElement", Access::Call, {view, index}, found);
+        return found;
+    }
+    Ref<host::ItemDefinition> GetCollectionMember(const Ref<host::ItemCollection>& view,
+                                                  const Variant& name) override {
+        rec().enter();
+        Ref<host::ItemDefinition> found;
+        const Variant& key = name.deref();
+        auto* collection = dynamic_cast<ItemCollection*>(view.get());
+        if (collection != nullptr && key.holds<std::u16string>()) {
+            auto* list = dynamic_cast<CollectionMemberList*>(collection->members.get());
+            if (list != nullptr && !host_->dropped(collection->name(), key.as<std::u16string>())) {
+                for (const auto& m : list->items) {
+                    auto* member = dynamic_cast<CollectionMember*>(m.get());
+                    if (member != nullptr && member->memberName == key.as<std::u16string>() &&
+                        member->ref) {
+                        found = targetOf(member->ref);
+                        break;
+                    }
+                }
+            }
+        }
+        rec().log(*this, "GetCollectionMember", Access::Call, {view, name}, found);
+        return found;
+    }
+    Ref<host::Method> GetMethod(const Ref<host::ItemRef>& ref) override {
+        return lookup<host::Method>("GetMethod", ref, host::kMethodKind);
+    }
+
+  private:
+    template <class T>
+    Ref<T> lookup(std::string_view member, const Ref<host::ItemRef>& ref, host::ItemKind kind) {
+        rec().enter();
+        Ref<T> result = cast<T>(host_->computed(kind, refName(ref)));
+        rec().log(*this, member, Access::Call, {ref}, result);
+        return result;
+    }
+    // The definition an element or member designates, computed so that views work on it.
+    Ref<host::ItemDefinition> targetOf(const Ref<host::ItemRef>& ref) {
+        auto* r = dynamic_cast<ItemRef*>(ref.get());
+        if (r == nullptr) {
+            return nullptr;
+        }
+        host_->computed(static_cast<host::ItemKind>(r->kind), r->name);
+        return host_->find(r->name, r->kind);
+    }
+    Host* host_;
+};
+
+} // namespace
+
+// ---- registry ----
+
+Ref<host::ItemDefinition> ItemRegistry::Find(const Ref<host::ItemRef>& ref) {
+    rec().enter();
+    auto* r = dynamic_cast<ItemRef*>(ref.get());
+    Ref<host::ItemDefinition> found = r ? lookup(r->name, r->kind) : nullptr;
+    rec().log(*this, "Find", Access::Call, {ref}, found);
+    return found;
+}
+
+void ItemRegistry::Add(const Ref<host::ItemDefinition>& definition) {
+    rec().call(*this, "Add", {definition});
+    auto d = Ref<ItemDefinition>(dynamic_cast<ItemDefinition*>(definition.get()));
+    if (!d || !d->ref) {
+        throw host::Error(host::kInvalidArg, u"Only bound definitions of this host can be added");
+    }
+    if (lookup(static_cast<ItemRef*>(d->ref.get())->name, static_cast<ItemRef*>(d->ref.get())->kind)) {
+        throw host::Error(host::kInvalidArg, u"The item is already registered");
+    }
+    definitions.push_back(d);
+}
+
+Ref<ItemDefinition> ItemRegistry::lookup(std::u16string_view name, std::int32_t kind) const {
+    for (const auto& d : definitions) {
+        const auto* r = static_cast<const ItemRef*>(d->ref.get());
+        if (r->name == name && r->kind == kind) {
+            return d;
+        }
+    }
+    return nullptr;
+}
+
+// ---- library ----
+
+Ref<host::Object> Library::Create(const host::Guid& /*clsid*/, std::string_view name) {
+    recorder_->enter();
+    const auto& r = recorder_;
+    if (name == "ItemRef") return host::make<ItemRef>(r);
+    if (name == "ItemList") return host::make<ItemList>(r);
+    if (name == "Variable") return host::make<Variable>(r, host_);
+    if (name == "VariableType") return host::make<VariableType>(r);
+    if (name == "EnumItem") return host::make<EnumItem>(r);
+    if (name == "BitEnumItem") return host::make<BitEnumItem>(r);
+    if (name == "StatusClassSet") return host::make<StatusClassSet>(r);
+    if (name == "OutputClassList") return host::make<OutputClassList>(r);
+    if (name == "OutputClass") return host::make<OutputClass>(r);
+    if (name == "IndexList") return host::make<IndexList>(r);
+    if (name == "Command") return host::make<Command>(r);
+    if (name == "Transaction") return host::make<Transaction>(r);
+    if (name == "DataItemList") return host::make<DataItemList>(r);
+    if (name == "DataItem") return host::make<DataItem>(r);
+    if (name == "ResponseCodeList") return host::make<ResponseCodeList>(r);
+    if (name == "ResponseCode") return host::make<ResponseCode>(r);
+    if (name == "RefreshRelation") return host::make<RefreshRelation>(r);
+    if (name == "UnitRelation") return host::make<UnitRelation>(r);
+    if (name == "ItemRefList") return host::make<ItemRefList>(r);
+    if (name == "Menu") return host::make<Menu>(r);
+    if (name == "MenuItemList") return host::make<MenuItemList>(r);
+    if (name == "MenuItem") return host::make<MenuItem>(r);
+    if (name == "ItemArray") return host::make<ItemArray>(r);
+    if (name == "ArrayElementList") return host::make<ArrayElementList>(r);
+    if (name == "ArrayElement") return host::make<ArrayElement>(r);
+    if (name == "ItemCollection") return host::make<ItemCollection>(r);
+    if (name == "CollectionMemberList") return host::make<CollectionMemberList>(r);
+    if (name == "CollectionMember") return host::make<CollectionMember>(r);
+    if (name == "Method") return host::make<Method>(r);
+    if (name == "ByteArray") return host::make<ByteArray>(r);
+    throw host::Error(host::kFail, u"The host has no creatable class " + host::fromUtf8(name));
+}
+
+// ---- host ----
+
+Host::Host(dd::Settings settings)
+    : recorder_(std::make_shared<Recorder>()), library_(recorder_, this),
+      model_(library_, settings), kernel_(host::make<Kernel>(recorder_, this)),
+      componentModel_(host::make<ComponentModel>(recorder_, this)),
+      commandList_(host::make<ItemList>(recorder_)),
+      relationList_(host::make<ItemList>(recorder_)) {}
+
+Host::~Host() = default;
+
+void Host::load() {
+    Recorder::Suspend quiet(*recorder_);
+    model_.InitVariables(componentModel_, commandList_, relationList_);
+    model_.InitCommands(componentModel_, commandList_, relationList_);
+    model_.InitCollections(componentModel_, commandList_, relationList_);
+    model_.InitMenus(componentModel_, commandList_, relationList_);
+    model_.InitEditDisplays(componentModel_, commandList_, relationList_);
+    model_.InitMethods(componentModel_, commandList_, relationList_);
+    model_.InitRelations(componentModel_, commandList_, relationList_);
+    model_.InitArrays(componentModel_, commandList_, relationList_);
+}
+
+static ItemRegistry& registryOf(const Ref<host::ComponentModel>& model) {
+    return *static_cast<ComponentModel*>(model.get())->registry;
+}
+
+std::vector<std::u16string> Host::names(host::ItemKind kind) const {
+    std::vector<std::u16string> out;
+    for (const auto& d : registryOf(componentModel_).definitions) {
+        const auto* r = static_cast<const ItemRef*>(d->ref.get());
+        if (r->kind == kind) {
+            out.push_back(r->name);
+        }
+    }
+    return out;
+}
+
+Ref<host::ItemDefinition> Host::find(std::u16string_view name, std::int32_t kind) const {
+    return registryOf(componentModel_).lookup(name, kind);
+}
+
+Ref<host::Object> Host::item(host::ItemKind kind, std::u16string_view name) const {
+    const Ref<ItemDefinition> d = registryOf(componentModel_).lookup(name, kind);
+    return d ? Ref<host::Object>(d->owner()) : nullptr;
+}
+
+Ref<host::Object> Host::compute(host::ItemKind kind, const std::u16string& name) {
+    Ref<host::Object> obj = item(kind, name);
+    switch (kind) {
+    case host::kVariableKind:
+        return model_.ComputeVarAttrs(kernel_, componentModel_, name, obj);
+    case host::kCommandKind:
+        return model_.ComputeCmdAttrs(kernel_, componentModel_, name, obj);
+    case host::kMenuKind:
+        return model_.ComputeMenuAttrs(kernel_, componentModel_, name, obj);
+    case host::kMethodKind:
+        return model_.ComputeMethodAttrs(kernel_, componentModel_, name, obj);
+    case host::kRefreshRelationKind:
+        return model_.ComputeRefreshSpecifier(kernel_, componentModel_, name, obj);
+    case host::kUnitRelationKind:
+        return model_.ComputeUnitSpecifier(kernel_, componentModel_, name, obj);
+    case host::kItemArrayKind:
+        return model_.ComputeArrayAttrs(kernel_, componentModel_, name, obj);
+    case host::kCollectionKind:
+        return model_.ComputeCollectionAttrs(kernel_, componentModel_, name, obj);
+    case host::kEditDisplayKind:
+        return model_.ComputeEditDisplayAttrs(kernel_, componentModel_, name, obj);
+    }
+    return obj;
+}
+
+Ref<host::Object> Host::computed(host::ItemKind kind, std::u16string_view name) {
+    const std::u16string n(name);
+    Ref<host::Object> obj = item(kind, n);
+    if (obj && !computed_[{kind, n}]) {
+        computed_[{kind, n}] = true; // set first: a definition may look itself up
+        Recorder::Suspend quiet(*recorder_);
+        compute(kind, n);
+    }
+    return obj;
+}
+
+void Host::computeAll() {
+    for (const auto& d : std::vector(registryOf(componentModel_).definitions)) {
+        const auto* r = static_cast<const ItemRef*>(d->ref.get());
+        computed(static_cast<host::ItemKind>(r->kind), r->name);
+    }
+}
+
+host::Variant Host::value(const std::u16string& variable) {
+    if (auto it = values_.find(variable); it != values_.end()) {
+        return it->second;
+    }
+    auto v = cast<Variable>(computed(host::kVariableKind, variable));
+    auto* type = v ? dynamic_cast<VariableType*>(v->type.get()) : nullptr;
+    if (type == nullptr) {
+        return std::int32_t{0};
+    }
+    if (type->defaultValue) {
+        return *type->defaultValue;
+    }
+    if (type->typeCode == host::kFloat) {
+        return 0.0F;
+    }
+    if (type->typeCode == host::kPackedAscii) {
+        return std::u16string();
+    }
+    return std::int32_t{0};
+}
+
+void Host::setValue(const std::u16string& variable, host::Variant value) {
+    values_[variable] = std::move(value);
+}
+
+void Host::setValueText(const std::u16string& variable, const std::u16string& textValue) {
+    auto v = cast<Variable>(computed(host::kVariableKind, variable));
+    if (!v) {
+        throw host::Error(host::kInvalidArg, u"No variable named \"" + variable + u"\"");
+    }
+    auto* type = dynamic_cast<VariableType*>(v->type.get());
+    const std::int32_t code = type != nullptr ? type->typeCode.value_or(-1) : -1;
+    if (code == host::kPackedAscii) {
+        setValue(variable, textValue);
+        return;
+    }
+    const double number = host::Variant(textValue).number();
+    if (code == host::kFloat) {
+        setValue(variable, static_cast<float>(number));
+    } else if (number != std::floor(number) || std::fabs(number) > 2147483647.0) {
+        throw host::Error(host::kTypeMismatch,
+                          u"\"" + textValue + u"\" is not a whole number for " + variable);
+    } else {
+        setValue(variable, static_cast<std::int32_t>(number));
+    }
+}
+
+void Host::dropArrayElement(const std::u16string& array, std::int16_t index) {
+    dropped_.emplace(array, host::fromUtf8(std::to_string(index)));
+}
+
+void Host::dropCollectionMember(const std::u16string& collection, const std::u16string& member) {
+    dropped_.emplace(collection, member);
+}
+
+bool Host::dropped(const std::u16string& item, const std::u16string& part) const {
+    return dropped_.contains({item, part});
+}
+
+void Host::runMethod(const std::u16string& name, dd::VariantBool inAbort) {
+    Ref<host::Object> obj = item(host::kMethodKind, name);
+    model_.ExecuteMethodBody(kernel_, componentModel_, name, obj, inAbort);
+}
+
+} // namespace substitute

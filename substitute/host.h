@@ -1,0 +1,165 @@
+// The substitute host: loads the component the way a device manager does (the eight Init...
+// members), keeps the registry, computes definitions when first needed, holds the parameter
+// cache, collects error-sink texts, records journals and runs methods against a scripted
+// method-execution context.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "component/data_model.h"
+#include "substitute/objects.h"
+#include "substitute/recorder.h"
+
+namespace substitute {
+
+class Host;
+
+// Creates the host's objects in memory by class identifier.
+class Library final : public host::Library {
+  public:
+    Library(std::shared_ptr<Recorder> recorder, Host* host)
+        : recorder_(std::move(recorder)), host_(host) {}
+    Ref<host::Object> Create(const host::Guid& clsid, std::string_view name) override;
+
+  private:
+    std::shared_ptr<Recorder> recorder_;
+    Host* host_;
+};
+
+// The person in front of the host during a method run. The default answers come from the
+// script; tools put a terminal behind it.
+class Operator {
+  public:
+    Operator() = default;
+    Operator(const Operator&) = delete;
+    Operator& operator=(const Operator&) = delete;
+    virtual ~Operator() = default;
+    // Each returns false when the person asks to abort.
+    virtual bool acknowledge(const std::u16string& prompt) = 0;
+    virtual bool select(const std::u16string& prompt, const std::vector<std::u16string>& options,
+                        std::int32_t& choice) = 0;
+    virtual bool enterValue(const std::u16string& prompt, double& value) = 0;
+    virtual void delay(std::int32_t seconds, const std::u16string& prompt) = 0;
+    virtual void responseStatus(std::int16_t command, std::uint8_t code,
+                                const std::u16string& text) = 0;
+    virtual void sent(std::int16_t command, std::optional<std::int16_t> transaction,
+                      std::uint8_t code) = 0;
+};
+
+// What the scripted method-execution context does.
+struct MethodScript {
+    // Answers in order: the choice index for SelectFromList, the value for
+    // GetLocalVariableValue and GetDeviceVariableValue. Acknowledge takes none.
+    std::deque<double> answers;
+    // Status turns non-zero right after the Nth checked service (1-based); 0 never.
+    int abortAtCheckedService = 0;
+    // Response code that Send reports per command number (default 0).
+    std::map<std::int16_t, std::uint8_t> responseCodes;
+    // Whether the context offers its second interface.
+    bool offerContextEx = true;
+    // Optional person behind the prompts; without one the answers above are used.
+    Operator* person = nullptr;
+};
+
+// What a method run did, for tests and tools.
+struct MethodLog {
+    struct Send {
+        std::int16_t command;
+        std::optional<std::int16_t> transaction;
+        std::uint8_t code;
+    };
+    std::vector<Send> sends;
+    std::vector<std::u16string> prompts;
+    int checkedServices = 0;
+    int localsPublished = 0;
+    Ref<host::Collection> lastLocals;
+};
+
+class Host {
+  public:
+    explicit Host(dd::Settings settings = {});
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // Calls the eight Init... members (not recorded, not counted).
+    void load();
+
+    component::DataModel& model() { return model_; }
+    Recorder& recorder() { return *recorder_; }
+    Library& library() { return library_; }
+    const Ref<host::Kernel>& kernel() const { return kernel_; }
+    const Ref<host::ComponentModel>& componentModel() const { return componentModel_; }
+    const Ref<ItemList>& commandList() const { return commandList_; }
+    const Ref<ItemList>& relationList() const { return relationList_; }
+
+    // Registered names of one kind, in registration order.
+    std::vector<std::u16string> names(host::ItemKind kind) const;
+    // The registered item object of that kind and name, or Nothing.
+    Ref<host::Object> item(host::ItemKind kind, std::u16string_view name) const;
+    // The item after its Compute... member ran once (run on first need, unrecorded).
+    Ref<host::Object> computed(host::ItemKind kind, std::u16string_view name);
+    void computeAll();
+    // Runs the kind's Compute... member now (recorded when recording).
+    Ref<host::Object> compute(host::ItemKind kind, const std::u16string& name);
+    // The registered definition of a reference, or Nothing.
+    Ref<host::ItemDefinition> find(std::u16string_view name, std::int32_t kind) const;
+
+    // The parameter cache.
+    host::Variant value(const std::u16string& variable);
+    void setValue(const std::u16string& variable, host::Variant value);
+    // Sets from text ("--set VAR=VALUE"), typed after the variable's definition.
+    void setValueText(const std::u16string& variable, const std::u16string& text);
+    [[nodiscard]] const std::map<std::u16string, host::Variant>& values() const { return values_; }
+
+    // The texts the component sent to the error sink.
+    std::vector<std::u16string>& errors() { return errors_; }
+
+    // Run-time look-ups that fail on purpose: an array element or a collection member that
+    // the Kernel reports as absent.
+    void dropArrayElement(const std::u16string& array, std::int16_t index);
+    void dropCollectionMember(const std::u16string& collection, const std::u16string& member);
+    [[nodiscard]] bool dropped(const std::u16string& item, const std::u16string& part) const;
+
+    // Method runs.
+    MethodScript& script() { return script_; }
+    MethodLog& methodLog() { return methodLog_; }
+    void runMethod(const std::u16string& name, dd::VariantBool inAbort = dd::kFalse);
+    // The language that DictionaryString and prompts use ("" = default text).
+    std::u16string language;
+
+  private:
+    friend class Library;
+    std::shared_ptr<Recorder> recorder_;
+    Library library_;
+    component::DataModel model_;
+    Ref<host::Kernel> kernel_;
+    Ref<host::ComponentModel> componentModel_;
+    Ref<ItemList> commandList_;
+    Ref<ItemList> relationList_;
+    std::map<std::pair<std::int32_t, std::u16string>, bool> computed_;
+    std::map<std::u16string, host::Variant> values_;
+    std::vector<std::u16string> errors_;
+    std::set<std::pair<std::u16string, std::u16string>> dropped_;
+    MethodScript script_;
+    MethodLog methodLog_;
+};
+
+// The registry and its lookups, shared by Kernel and ComponentModel.
+class ItemRegistry final : public Hosted<host::ItemRegistry> {
+  public:
+    using Hosted::Hosted;
+    Ref<host::ItemDefinition> Find(const Ref<host::ItemRef>& ref) override;
+    void Add(const Ref<host::ItemDefinition>& definition) override;
+    [[nodiscard]] Ref<ItemDefinition> lookup(std::u16string_view name, std::int32_t kind) const;
+    std::vector<Ref<ItemDefinition>> definitions;
+};
+
+} // namespace substitute

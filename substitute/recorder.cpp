@@ -1,0 +1,158 @@
+#include "substitute/recorder.h"
+
+#include <array>
+#include <charconv>
+
+namespace substitute {
+
+namespace {
+constexpr std::array<std::string_view, 4> kAccess{"call", "get", "let", "set"};
+std::uint64_t nextSerial = 0;
+std::int64_t live = 0;
+
+template <class F> std::string shortest(F value) {
+    std::array<char, 64> buf{};
+    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value);
+    return {buf.data(), res.ptr};
+}
+} // namespace
+
+Tracked::Tracked() : serial_(++nextSerial) { ++live; }
+Tracked::~Tracked() { --live; }
+std::int64_t liveObjects() { return live; }
+
+std::string jsonString(std::u16string_view text) {
+    const std::string utf8 = host::toUtf8(text);
+    std::string out = "\"";
+    for (const char c : utf8) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                std::array<char, 8> hex{};
+                std::snprintf(hex.data(), hex.size(), "\\u%04x", c);
+                out += hex.data();
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out + "\"";
+}
+
+void Recorder::enter() {
+    if (suspended_ > 0) {
+        return;
+    }
+    ++counted_;
+    if (failAt_ != 0 && counted_ == failAt_) {
+        throw host::Error(host::kFail,
+                          u"Injected failure of host call " + host::fromUtf8(std::to_string(counted_)));
+    }
+}
+
+void Recorder::startRecording() {
+    journal_.clear();
+    names_.clear();
+    foreign_.clear();
+    perClass_.clear();
+    seen_.clear();
+    recording_ = true;
+}
+
+std::string Recorder::objectName(const host::Object* obj) {
+    const auto* tracked = dynamic_cast<const Tracked*>(obj);
+    if (tracked != nullptr) {
+        if (auto it = names_.find(tracked->serial()); it != names_.end()) {
+            return it->second;
+        }
+    } else if (auto it = foreign_.find(obj); it != foreign_.end()) {
+        return it->second;
+    }
+    const std::string cls(obj->TypeName());
+    std::string name = cls + "#" + std::to_string(++perClass_[cls]);
+    if (tracked != nullptr) {
+        names_.emplace(tracked->serial(), name);
+    } else {
+        foreign_.emplace(obj, name);
+        seen_.emplace_back(const_cast<host::Object*>(obj));
+    }
+    return name;
+}
+
+std::string Recorder::render(const host::Variant& v) {
+    using K = host::Variant::Kind;
+    switch (v.kind()) {
+    case K::Empty:
+        return R"({"EMPTY":null})";
+    case K::Null:
+        return R"({"NULL":null})";
+    case K::I2:
+        return R"({"I2":)" + std::to_string(v.as<std::int16_t>()) + "}";
+    case K::I4:
+        return R"({"I4":)" + std::to_string(v.as<std::int32_t>()) + "}";
+    case K::UI1:
+        return R"({"UI1":)" + std::to_string(v.as<std::uint8_t>()) + "}";
+    case K::R4:
+        return R"({"R4":)" + shortest(v.as<float>()) + "}";
+    case K::R8:
+        return R"({"R8":)" + shortest(v.as<double>()) + "}";
+    case K::Bool:
+        return std::string(R"({"BOOL":)") + (v.as<bool>() ? "true" : "false") + "}";
+    case K::String:
+        return jsonString(v.as<std::u16string>());
+    case K::Object: {
+        const auto& obj = v.as<host::Ref<host::Object>>();
+        return obj ? R"({"obj":")" + objectName(obj.get()) + "\"}" : "null";
+    }
+    case K::ArrayI4: {
+        std::string out = R"({"ARRAY":[)";
+        const auto& items = v.as<host::ArrayI4>();
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            out += (i ? "," : "") + render(host::Variant(items[i]));
+        }
+        return out + "]}";
+    }
+    case K::ByRef:
+        return R"({"BYREF":)" +
+               (v.as<host::ByRef>().target ? render(*v.as<host::ByRef>().target) : "null") + "}";
+    }
+    return "null";
+}
+
+void Recorder::log(const host::Object& obj, std::string_view member, Access access,
+                   const std::vector<host::Variant>& args,
+                   const std::optional<host::Variant>& result) {
+    if (!recording_ || suspended_ > 0) {
+        return;
+    }
+    std::string line = R"({"obj":")" + objectName(&obj) + R"(","member":")" + std::string(member) +
+                       R"(","access":")" + std::string(kAccess[static_cast<int>(access)]) + "\"";
+    if (!args.empty()) {
+        line += R"(,"args":[)";
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            line += (i ? "," : "") + render(args[i]);
+        }
+        line += "]";
+    }
+    if (result) {
+        line += R"(,"result":)" + render(*result);
+    }
+    journal_.push_back(line + "}");
+}
+
+} // namespace substitute

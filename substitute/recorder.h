@@ -1,0 +1,122 @@
+// Every call the component makes into a substitute host object passes through the Recorder:
+// it counts the call (so that a chosen call can be made to fail) and, while recording, writes
+// it to the journal as one JSON line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "host/variant.h"
+
+namespace substitute {
+
+enum class Access { Call, Get, Let, Set };
+
+// Substitute objects carry a serial number, so that the journal names an object by identity
+// even when another object later takes the same address.
+class Tracked {
+  public:
+    Tracked();
+    Tracked(const Tracked&) = delete;
+    Tracked& operator=(const Tracked&) = delete;
+    virtual ~Tracked();
+    [[nodiscard]] std::uint64_t serial() const noexcept { return serial_; }
+
+  private:
+    std::uint64_t serial_;
+};
+
+// Substitute objects alive in this process (leak checks).
+std::int64_t liveObjects();
+
+class Recorder {
+  public:
+    // Counts one host call; throws host::Error when it is the call chosen to fail.
+    void enter();
+
+    void log(const host::Object& obj, std::string_view member, Access access,
+             const std::vector<host::Variant>& args,
+             const std::optional<host::Variant>& result = std::nullopt);
+
+    // Shorthands: count, then log; the result is passed through.
+    template <class R>
+    R get(const host::Object& obj, std::string_view member, R result,
+          const std::vector<host::Variant>& args = {}) {
+        enter();
+        log(obj, member, Access::Get, args, host::Variant(result));
+        return result;
+    }
+    void let(const host::Object& obj, std::string_view member,
+             const std::vector<host::Variant>& args) {
+        enter();
+        log(obj, member, Access::Let, args);
+    }
+    void set(const host::Object& obj, std::string_view member,
+             const std::vector<host::Variant>& args) {
+        enter();
+        log(obj, member, Access::Set, args);
+    }
+    void call(const host::Object& obj, std::string_view member,
+              const std::vector<host::Variant>& args) {
+        enter();
+        log(obj, member, Access::Call, args);
+    }
+    template <class R>
+    R call(const host::Object& obj, std::string_view member, const std::vector<host::Variant>& args,
+           R result) {
+        enter();
+        log(obj, member, Access::Call, args, host::Variant(result));
+        return result;
+    }
+
+    // Recording on or off; a new recording starts a new journal with new object numbers.
+    void startRecording();
+    void stopRecording() { recording_ = false; }
+    [[nodiscard]] const std::vector<std::string>& journal() const { return journal_; }
+
+    // The Nth counted call from now (1 = the next one) throws; 0 disarms.
+    void failAt(std::uint64_t n) {
+        failAt_ = n;
+        counted_ = 0;
+    }
+    [[nodiscard]] std::uint64_t counted() const { return counted_; }
+
+    // While suspended (the host calling into the component on its own behalf) calls are
+    // neither counted nor journaled.
+    class Suspend {
+      public:
+        explicit Suspend(Recorder& r) : r_(r) { ++r_.suspended_; }
+        ~Suspend() { --r_.suspended_; }
+        Suspend(const Suspend&) = delete;
+        Suspend& operator=(const Suspend&) = delete;
+
+      private:
+        Recorder& r_;
+    };
+
+    // The journal form of one value ({"I2":1}, "text", {"obj":"Variable#1"}, ...).
+    std::string render(const host::Variant& value);
+
+  private:
+    std::string objectName(const host::Object* obj);
+
+    bool recording_ = false;
+    int suspended_ = 0;
+    std::uint64_t failAt_ = 0;
+    std::uint64_t counted_ = 0;
+    std::vector<std::string> journal_;
+    std::unordered_map<std::uint64_t, std::string> names_;         // by serial
+    std::unordered_map<const host::Object*, std::string> foreign_; // objects not of this host
+    std::unordered_map<std::string, int> perClass_;
+    // Foreign objects named in this journal are kept alive so that their addresses stay unique.
+    std::vector<host::Ref<host::Object>> seen_;
+};
+
+// JSON text of a UTF-16 string, quotes included.
+std::string jsonString(std::u16string_view text);
+
+} // namespace substitute
