@@ -51,6 +51,8 @@ class Operator {
                                 const std::u16string& text) = 0;
     virtual void sent(std::int16_t command, std::optional<std::int16_t> transaction,
                       std::uint8_t code) = 0;
+    // Asked after every checked service: true makes Status non-zero (Ctrl-C at a terminal).
+    virtual bool abortRequested() { return false; }
 };
 
 // What the scripted method-execution context does.

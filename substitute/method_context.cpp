@@ -294,7 +294,8 @@ class MethodContext : public Hosted<host::MethodContext> {
         auto& log = host_->methodLog();
         ++log.checkedServices;
         const int at = host_->script().abortAtCheckedService;
-        if (at > 0 && log.checkedServices >= at) {
+        if ((at > 0 && log.checkedServices >= at) ||
+            (person() != nullptr && person()->abortRequested())) {
             status_ = 1;
         }
     }

@@ -1,0 +1,303 @@
+// tessaro-dd: loads the component into the substitute host and shows what a device-manager
+// host would see.
+#include <CLI/CLI.hpp>
+#include <array>
+#include <iostream>
+
+#include "component/kernel_information.h"
+#include "describe.h"
+#include "print.h"
+#include "run.h"
+#include "session.h"
+#include "tree.h"
+
+namespace {
+
+using tool::utf16;
+using tool::utf8;
+
+std::string quoted(const std::u16string& text) { return "\"" + utf8(text) + "\""; }
+
+int identity() {
+    const component::KernelInformation info;
+    auto picture = [](const component::Picture& p) {
+        return "picture " + std::to_string(p.width) + " x " + std::to_string(p.height) + ", " +
+               std::to_string(p.bitsPerPixel) + " bits per pixel";
+    };
+    std::cout << "ManufacturerIcon: " << picture(info.ManufacturerIcon()) << "\n"
+              << "ManufacturerName: " << quoted(info.ManufacturerName()) << "\n"
+              << "DeviceIcon: " << picture(info.DeviceIcon()) << "\n"
+              << "DeviceName: " << quoted(info.DeviceName()) << "\n"
+              << "DeviceDescription: " << quoted(info.DeviceDescription()) << "\n"
+              << "ExternalHelpFile: " << quoted(info.ExternalHelpFile()) << "\n"
+              << "StdMenuEntry:\n";
+    for (std::int32_t id = 1; id <= 12; ++id) {
+        std::cout << "  " << id << ": " << quoted(info.StdMenuEntry(id)) << "\n";
+    }
+    std::cout << "  any other: " << quoted(info.StdMenuEntry(0)) << "\n"
+              << "ExtMenuEntry: " << quoted(info.ExtMenuEntry(0)) << " for every index\n"
+              << "GetExtMenuDescription: leaves ApplicationID, Name and Description untouched\n"
+              << "ServerPath: " << quoted(info.ServerPath()) << "\n"
+              << "ServerName: " << quoted(info.ServerName()) << "\n"
+              << "GetLocalVersion: " << quoted(info.GetLocalVersion()) << "\n";
+    return 0;
+}
+
+int list(const tool::Options& options, const std::string& kindName) {
+    const auto kind = tool::kindFromName(kindName);
+    auto host = tool::openHost(options);
+    auto names = host->names(kind);
+    if (kind == host::kRefreshRelationKind) {
+        names.clear(); // both relation kinds, in registration order
+        for (const auto& r : static_cast<substitute::ItemList*>(host->relationList().get())->items) {
+            names.push_back(static_cast<substitute::ItemRef*>(r.get())->name);
+        }
+    }
+    for (const auto& name : names) {
+        std::cout << utf8(name) << "\n";
+    }
+    return 0;
+}
+
+int show(const tool::Options& options, const std::string& kindName, const std::string& name,
+         bool json) {
+    const auto kind = tool::kindFromName(kindName);
+    auto host = tool::openHost(options);
+    const auto doc = tool::describeItem(*host, kind, utf16(name));
+    if (json) {
+        std::cout << doc.dump(2) << "\n";
+    } else {
+        tool::printDocument(std::cout, doc, options.language);
+    }
+    return 0;
+}
+
+// The IDDDataModel members and the item kind each one takes.
+struct Member {
+    std::string_view name;
+    std::optional<host::ItemKind> kind; // none: an Init... member or GetCompilerAttrs
+};
+constexpr std::array<Member, 23> kMembers{{
+    {"GetCompilerAttrs", std::nullopt},
+    {"InitVariables", std::nullopt},
+    {"InitCommands", std::nullopt},
+    {"InitCollections", std::nullopt},
+    {"InitMenus", std::nullopt},
+    {"InitEditDisplays", std::nullopt},
+    {"InitMethods", std::nullopt},
+    {"InitRelations", std::nullopt},
+    {"InitArrays", std::nullopt},
+    {"ComputeArrayAttrs", host::kItemArrayKind},
+    {"ComputeCmdAttrs", host::kCommandKind},
+    {"ComputeCollectionAttrs", host::kCollectionKind},
+    {"ComputeEditDisplayAttrs", host::kEditDisplayKind},
+    {"ComputeMenuAttrs", host::kMenuKind},
+    {"ComputeMethodAttrs", host::kMethodKind},
+    {"ComputeRefreshSpecifier", host::kRefreshRelationKind},
+    {"ComputeUnitSpecifier", host::kUnitRelationKind},
+    {"ComputeVarAttrs", host::kVariableKind},
+    {"ComputeWriteAsOneSpecifier", host::kRefreshRelationKind},
+    {"ExecuteMethodBody", host::kMethodKind},
+    {"ComputeMethodValidity", host::kMethodKind},
+    {"ComputeVarType", host::kVariableKind},
+    {"ComputeVarValidity", host::kVariableKind},
+}};
+
+// A fresh, unregistered host object of the kind, for calls with a name that is not registered.
+host::Ref<host::Object> blankObject(substitute::Host& host, host::ItemKind kind) {
+    substitute::Recorder::Suspend quiet(host.recorder());
+    switch (kind) {
+    case host::kVariableKind:
+        return host.library().create<host::Variable>();
+    case host::kCommandKind:
+        return host.library().create<host::Command>();
+    case host::kMenuKind:
+        return host.library().create<host::Menu>();
+    case host::kMethodKind:
+        return host.library().create<host::Method>();
+    case host::kUnitRelationKind:
+        return host.library().create<host::UnitRelation>();
+    case host::kItemArrayKind:
+        return host.library().create<host::ItemArray>();
+    case host::kCollectionKind:
+        return host.library().create<host::ItemCollection>();
+    default:
+        return host.library().create<host::RefreshRelation>();
+    }
+}
+
+int journal(const tool::Options& options, const std::string& memberName, const std::string& name) {
+    const auto* member = std::find_if(kMembers.begin(), kMembers.end(),
+                                      [&](const Member& m) { return m.name == memberName; });
+    if (member == kMembers.end()) {
+        throw tool::UsageError("unknown member \"" + memberName + "\" of IDDDataModel");
+    }
+    if (member->kind && name.empty()) {
+        throw tool::UsageError(memberName + " needs an item NAME");
+    }
+    const bool init = memberName.starts_with("Init");
+    std::unique_ptr<substitute::Host> host;
+    if (init) {
+        host = std::make_unique<substitute::Host>(dd::Settings{options.unlockCode});
+    } else {
+        host = tool::openHost(options);
+        host->computeAll();
+    }
+    auto& model = host->model();
+    const auto& kernel = host->kernel();
+    const auto& cm = host->componentModel();
+    const auto& commands = host->commandList();
+    const auto& relations = host->relationList();
+    std::u16string itemName = utf16(name);
+    host::Ref<host::Object> obj;
+    if (member->kind) {
+        obj = host->item(*member->kind, itemName);
+        if (!obj && *member->kind == host::kRefreshRelationKind) {
+            obj = host->item(host::kUnitRelationKind, itemName);
+        }
+        if (!obj) {
+            obj = blankObject(*host, *member->kind);
+        }
+    }
+    std::optional<std::string> result;
+    host->recorder().startRecording();
+    const std::string_view m = member->name;
+    if (m == "GetCompilerAttrs") {
+        result = "collection of " + std::to_string(model.GetCompilerAttrs()->get_Count()) + " items";
+    } else if (m == "InitVariables") {
+        model.InitVariables(cm, commands, relations);
+    } else if (m == "InitCommands") {
+        model.InitCommands(cm, commands, relations);
+    } else if (m == "InitCollections") {
+        model.InitCollections(cm, commands, relations);
+    } else if (m == "InitMenus") {
+        model.InitMenus(cm, commands, relations);
+    } else if (m == "InitEditDisplays") {
+        model.InitEditDisplays(cm, commands, relations);
+    } else if (m == "InitMethods") {
+        model.InitMethods(cm, commands, relations);
+    } else if (m == "InitRelations") {
+        model.InitRelations(cm, commands, relations);
+    } else if (m == "InitArrays") {
+        model.InitArrays(cm, commands, relations);
+    } else if (m == "ComputeArrayAttrs") {
+        model.ComputeArrayAttrs(kernel, cm, itemName, obj);
+    } else if (m == "ComputeCmdAttrs") {
+        model.ComputeCmdAttrs(kernel, cm, itemName, obj);
+    } else if (m == "ComputeCollectionAttrs") {
+        model.ComputeCollectionAttrs(kernel, cm, itemName, obj);
+    } else if (m == "ComputeEditDisplayAttrs") {
+        model.ComputeEditDisplayAttrs(kernel, cm, itemName, obj);
+    } else if (m == "ComputeMenuAttrs") {
+        model.ComputeMenuAttrs(kernel, cm, itemName, obj);
+    } else if (m == "ComputeMethodAttrs") {
+        model.ComputeMethodAttrs(kernel, cm, itemName, obj);
+    } else if (m == "ComputeRefreshSpecifier") {
+        model.ComputeRefreshSpecifier(kernel, cm, itemName, obj);
+    } else if (m == "ComputeUnitSpecifier") {
+        model.ComputeUnitSpecifier(kernel, cm, itemName, obj);
+    } else if (m == "ComputeVarAttrs") {
+        model.ComputeVarAttrs(kernel, cm, itemName, obj);
+    } else if (m == "ComputeWriteAsOneSpecifier") {
+        model.ComputeWriteAsOneSpecifier(kernel, cm, itemName, obj);
+    } else if (m == "ExecuteMethodBody") {
+        dd::VariantBool inAbort = dd::kFalse;
+        model.ExecuteMethodBody(kernel, cm, itemName, obj, inAbort);
+    } else if (m == "ComputeMethodValidity") {
+        result = model.ComputeMethodValidity(kernel, cm, itemName, obj) ? "True" : "False";
+    } else if (m == "ComputeVarType") {
+        model.ComputeVarType(kernel, cm, itemName, obj);
+    } else if (m == "ComputeVarValidity") {
+        result = model.ComputeVarValidity(kernel, cm, itemName, obj) ? "True" : "False";
+    }
+    for (const auto& line : host->recorder().journal()) {
+        std::cout << line << "\n";
+    }
+    if (result) {
+        std::cerr << memberName << " returned " << *result << "\n";
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"tessaro-dd: the Tessaro S / QTx x3x / V7.1 device description, as a host sees it"};
+    app.require_subcommand(1);
+    app.fallthrough();
+    tool::Options options;
+    app.add_option("--set", options.sets, "Set a current value before the call (VAR=VALUE)")
+        ->type_name("VAR=VALUE");
+    app.add_option("--lang", options.language, "Language section to show (de, fr, kt, en, ...)");
+    app.add_option("--unlock-code", options.unlockCode,
+                   "Unlock code the pre-download hook writes (default 562)");
+
+    auto* identityCmd = app.add_subcommand("identity", "The IKernelInformation answers");
+
+    std::string kind;
+    std::string name;
+    auto* listCmd = app.add_subcommand("list", "Registered names of a kind, in registration order");
+    listCmd->add_option("KIND", kind,
+                        "variables, commands, menus, methods, relations, arrays, collections")
+        ->required();
+
+    bool json = false;
+    auto* showCmd = app.add_subcommand("show", "One item as the host holds it after its Compute call");
+    showCmd->add_option("KIND", kind, "variable, command, menu, method, relation, array, collection")
+        ->required();
+    showCmd->add_option("NAME", name, "The item's name")->required();
+    showCmd->add_flag("--json", json, "Print JSON");
+
+    std::string member;
+    auto* journalCmd = app.add_subcommand("journal", "The host calls one IDDDataModel member makes");
+    journalCmd->add_option("MEMBER", member, "IDDDataModel member, e.g. ComputeVarAttrs")->required();
+    journalCmd->add_option("NAME", name, "Item name for Compute... members and method bodies");
+
+    bool offline = false;
+    auto* treeCmd = app.add_subcommand("tree", "The menu tree from root_menu (or MENU)");
+    treeCmd->add_option("MENU", name, "Menu to start from");
+    treeCmd->add_flag("--offline", offline, "Start at offline_root_menu");
+
+    tool::RunOptions run;
+    auto* runCmd = app.add_subcommand("run", "Run a method against the substitute host");
+    runCmd->add_option("METHOD", name, "Method name")->required();
+    runCmd->add_option("--answer", run.answers, "Answer for the next prompt (repeatable)");
+    runCmd->add_option("--abort-at", run.abortAt, "Make Status non-zero at the Nth checked service")
+        ->check(CLI::PositiveNumber);
+    runCmd->add_option("--response", run.responses, "Response code for a command (CMD=CODE)");
+    runCmd->add_flag("--no-wait", run.noWait, "Do not wait during delays");
+    runCmd->add_flag("--journal", run.journal, "Print the journal of the run instead");
+
+    CLI11_PARSE(app, argc, argv);
+    try {
+        if (identityCmd->parsed()) {
+            return identity();
+        }
+        if (listCmd->parsed()) {
+            return list(options, kind);
+        }
+        if (showCmd->parsed()) {
+            return show(options, kind, name, json);
+        }
+        if (journalCmd->parsed()) {
+            return journal(options, member, name);
+        }
+        if (treeCmd->parsed()) {
+            auto host = tool::openHost(options);
+            const std::string start =
+                !name.empty() ? name : (offline ? "offline_root_menu" : "root_menu");
+            tool::printTree(std::cout, *host, utf16(start), options.language);
+            return 0;
+        }
+        if (runCmd->parsed()) {
+            return tool::runMethod(options, run, name);
+        }
+    } catch (const tool::UsageError& e) {
+        std::cerr << "tessaro-dd: " << e.what() << "\n";
+        return 2;
+    } catch (const host::Error& e) {
+        std::cerr << "tessaro-dd: the call failed: " << utf8(e.message()) << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,71 @@
+#include "session.h"
+
+#include <array>
+#include <utility>
+
+namespace tool {
+
+std::string utf8(std::u16string_view text) { return host::toUtf8(text); }
+std::u16string utf16(std::string_view text) { return host::fromUtf8(text); }
+
+namespace {
+constexpr std::array<std::pair<std::string_view, host::ItemKind>, 8> kKinds{{
+    {"variable", host::kVariableKind},
+    {"command", host::kCommandKind},
+    {"menu", host::kMenuKind},
+    {"method", host::kMethodKind},
+    {"relation", host::kRefreshRelationKind},
+    {"array", host::kItemArrayKind},
+    {"collection", host::kCollectionKind},
+    {"editdisplay", host::kEditDisplayKind},
+}};
+} // namespace
+
+host::ItemKind kindFromName(const std::string& name) {
+    std::string singular = name;
+    if (!singular.empty() && singular.back() == 's') {
+        singular.pop_back();
+    }
+    for (const auto& [text, kind] : kKinds) {
+        if (singular == text) {
+            return kind;
+        }
+    }
+    throw UsageError("unknown kind \"" + name +
+                     "\" (variables, commands, menus, methods, relations, arrays, collections)");
+}
+
+std::string kindName(std::int32_t kind) {
+    if (kind == host::kUnitRelationKind) {
+        return "unit relation";
+    }
+    if (kind == host::kRefreshRelationKind) {
+        return "refresh relation";
+    }
+    for (const auto& [text, k] : kKinds) {
+        if (k == kind) {
+            return std::string(text);
+        }
+    }
+    return "kind " + std::to_string(kind);
+}
+
+std::unique_ptr<substitute::Host> openHost(const Options& options) {
+    auto host = std::make_unique<substitute::Host>(dd::Settings{options.unlockCode});
+    host->load();
+    host->language = utf16(options.language);
+    for (const auto& assignment : options.sets) {
+        const auto eq = assignment.find('=');
+        if (eq == std::string::npos || eq == 0) {
+            throw UsageError("malformed --set \"" + assignment + "\" (expected VAR=VALUE)");
+        }
+        try {
+            host->setValueText(utf16(assignment.substr(0, eq)), utf16(assignment.substr(eq + 1)));
+        } catch (const host::Error& e) {
+            throw UsageError("malformed --set \"" + assignment + "\": " + utf8(e.message()));
+        }
+    }
+    return host;
+}
+
+} // namespace tool

@@ -1,0 +1,32 @@
+// A loaded substitute host with the command line's settings applied.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "substitute/host.h"
+
+namespace tool {
+
+struct Options {
+    std::vector<std::string> sets; // VAR=VALUE
+    std::string language;
+    int unlockCode = 562;
+};
+
+// Loads the component into a new substitute host and applies --set and --lang.
+std::unique_ptr<substitute::Host> openHost(const Options& options);
+
+// The item kind named on the command line (singular or plural), or throws.
+host::ItemKind kindFromName(const std::string& name);
+std::string kindName(std::int32_t kind);
+
+std::string utf8(std::u16string_view text);
+std::u16string utf16(std::string_view text);
+
+// Thrown for a wrong command line: printed without "error in host call" wording.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+} // namespace tool

@@ -1,0 +1,77 @@
+#include "tree.h"
+
+#include <set>
+
+#include "print.h"
+#include "session.h"
+
+namespace tool {
+
+namespace sub = substitute;
+
+namespace {
+
+std::string labelOf(sub::Host& host, std::int32_t kind, const std::u16string& name,
+                    const std::string& language) {
+    const auto obj = host.computed(static_cast<host::ItemKind>(kind), name);
+    std::optional<std::u16string> label;
+    if (auto* v = dynamic_cast<sub::Variable*>(obj.get())) {
+        label = v->label;
+    } else if (auto* m = dynamic_cast<sub::Menu*>(obj.get())) {
+        label = m->label;
+    } else if (auto* me = dynamic_cast<sub::Method*>(obj.get())) {
+        label = me->label;
+    }
+    std::string shown = label ? localized(utf8(*label), language) : "";
+    const auto blank = shown.find_first_not_of(' ');
+    return blank == std::string::npos ? utf8(name) : shown;
+}
+
+void walk(std::ostream& out, sub::Host& host, const std::u16string& menu,
+          const std::string& language, int depth, std::set<std::u16string>& path) {
+    auto* m = dynamic_cast<sub::Menu*>(host.compute(host::kMenuKind, menu).get());
+    auto* items = m != nullptr ? dynamic_cast<sub::MenuItemList*>(m->items.get()) : nullptr;
+    if (items == nullptr) {
+        return;
+    }
+    const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
+    for (const auto& i : items->items) {
+        auto* entry = static_cast<sub::MenuItem*>(i.get());
+        auto* ref = dynamic_cast<sub::ItemRef*>(entry->ref.get());
+        if (ref == nullptr) {
+            out << indent << "(unresolved entry)\n";
+            continue;
+        }
+        out << indent << labelOf(host, ref->kind, ref->name, language) << "  ["
+            << kindName(ref->kind) << " " << utf8(ref->name) << "]";
+        if (entry->qualifiers[host::kReadOnlyQualifier]) {
+            out << " (read-only)";
+        }
+        if (!host.item(static_cast<host::ItemKind>(ref->kind), ref->name)) {
+            out << " (not registered)";
+        }
+        out << "\n";
+        if (ref->kind == host::kMenuKind && !path.contains(ref->name)) {
+            path.insert(ref->name);
+            walk(out, host, ref->name, language, depth + 1, path);
+            path.erase(ref->name);
+        }
+    }
+}
+
+} // namespace
+
+void printTree(std::ostream& out, sub::Host& host, const std::u16string& menu,
+               const std::string& language) {
+    if (!host.item(host::kMenuKind, menu)) {
+        throw UsageError("no menu named \"" + utf8(menu) + "\"");
+    }
+    out << labelOf(host, host::kMenuKind, menu, language) << "  [menu " << utf8(menu) << "]\n";
+    std::set<std::u16string> path{menu};
+    walk(out, host, menu, language, 1, path);
+    for (const auto& e : host.errors()) {
+        out << "diagnostic: " << utf8(e) << "\n";
+    }
+}
+
+} // namespace tool
