@@ -219,7 +219,7 @@ Host::Host(dd::Settings settings)
       commandList_(host::make<ItemList>(recorder_)),
       relationList_(host::make<ItemList>(recorder_)) {}
 
-Host::~Host() = default;
+Host::~Host() { recorder_->reset(); }
 
 void Host::load() {
     Recorder::Suspend quiet(*recorder_);

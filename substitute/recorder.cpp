@@ -66,12 +66,17 @@ void Recorder::enter() {
 }
 
 void Recorder::startRecording() {
+    reset();
+    recording_ = true;
+}
+
+void Recorder::reset() {
+    recording_ = false;
     journal_.clear();
     names_.clear();
     foreign_.clear();
     perClass_.clear();
     seen_.clear();
-    recording_ = true;
 }
 
 std::string Recorder::objectName(const host::Object* obj) {

@@ -76,6 +76,9 @@ class Recorder {
     // Recording on or off; a new recording starts a new journal with new object numbers.
     void startRecording();
     void stopRecording() { recording_ = false; }
+    // Forgets the journal and the objects it named (the host calls this when it goes away,
+    // so that no object named in a journal outlives it).
+    void reset();
     [[nodiscard]] const std::vector<std::string>& journal() const { return journal_; }
 
     // The Nth counted call from now (1 = the next one) throws; 0 disarms.

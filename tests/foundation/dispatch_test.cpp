@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include "component/collection.h"
+#include "substitute/host.h"
+
+namespace {
+
+using host::Ref;
+
+class Dispatch : public ::testing::Test {
+  protected:
+    void SetUp() override { host.load(); }
+    Ref<host::Object> fresh(host::ItemKind kind) {
+        substitute::Recorder::Suspend quiet(host.recorder());
+        switch (kind) {
+        case host::kVariableKind:
+            return host.library().create<host::Variable>();
+        case host::kCommandKind:
+            return host.library().create<host::Command>();
+        case host::kMenuKind:
+            return host.library().create<host::Menu>();
+        case host::kMethodKind:
+            return host.library().create<host::Method>();
+        case host::kUnitRelationKind:
+            return host.library().create<host::UnitRelation>();
+        case host::kItemArrayKind:
+            return host.library().create<host::ItemArray>();
+        case host::kCollectionKind:
+            return host.library().create<host::ItemCollection>();
+        default:
+            return host.library().create<host::RefreshRelation>();
+        }
+    }
+    substitute::Host host;
+};
+
+using Member = Ref<host::Object> (component::DataModel::*)(const Ref<host::Kernel>&,
+                                                          const Ref<host::ComponentModel>&,
+                                                          const std::u16string&,
+                                                          Ref<host::Object>&);
+
+struct AttributeCase {
+    const char* member;
+    Member call;
+    host::ItemKind kind;
+    std::u16string_view name; // a name of that kind, changed only in letter case
+};
+
+const AttributeCase kAttributeCases[] = {
+    {"ComputeVarAttrs", &component::DataModel::ComputeVarAttrs, host::kVariableKind, u"TAG"},
+    {"ComputeVarType", &component::DataModel::ComputeVarType, host::kVariableKind, u"Tag"},
+    {"ComputeCmdAttrs", &component::DataModel::ComputeCmdAttrs, host::kCommandKind,
+     u"READ_UNIQUE_IDENTIFIER"},
+    {"ComputeMenuAttrs", &component::DataModel::ComputeMenuAttrs, host::kMenuKind, u"calibration"},
+    {"ComputeMethodAttrs", &component::DataModel::ComputeMethodAttrs, host::kMethodKind,
+     u"Automatic_4mA"},
+    {"ComputeArrayAttrs", &component::DataModel::ComputeArrayAttrs, host::kItemArrayKind,
+     u"HART_VAR"},
+    {"ComputeCollectionAttrs", &component::DataModel::ComputeCollectionAttrs,
+     host::kCollectionKind, u"dtmdata"},
+    {"ComputeRefreshSpecifier", &component::DataModel::ComputeRefreshSpecifier,
+     host::kRefreshRelationKind, u"NoSuchRelation"},
+    {"ComputeUnitSpecifier", &component::DataModel::ComputeUnitSpecifier,
+     host::kUnitRelationKind, u"NoSuchRelation"},
+    {"ComputeEditDisplayAttrs", &component::DataModel::ComputeEditDisplayAttrs,
+     host::kEditDisplayKind, u"root_menu"},
+    {"ComputeWriteAsOneSpecifier", &component::DataModel::ComputeWriteAsOneSpecifier,
+     host::kRefreshRelationKind, u"anything"},
+};
+
+// An unregistered name (here: a registered one in other letter case, an empty name, a name
+// with a trailing blank) returns the very same Obj and makes no host call at all.
+TEST_F(Dispatch, UnregisteredNamesLeaveObjUntouched) {
+    for (const auto& c : kAttributeCases) {
+        for (const std::u16string& name : {std::u16string(c.name), std::u16string(),
+                                          std::u16string(c.name) + u" "}) {
+            Ref<host::Object> obj = fresh(c.kind);
+            host::Object* before = obj.get();
+            host.recorder().startRecording();
+            const auto result = (host.model().*c.call)(host.kernel(), host.componentModel(), name, obj);
+            EXPECT_EQ(result.get(), before) << c.member;
+            EXPECT_EQ(obj.get(), before) << c.member;
+            EXPECT_TRUE(host.recorder().journal().empty()) << c.member;
+        }
+    }
+}
+
+TEST_F(Dispatch, ValidityOfAnUnregisteredNameIsTheFlagObjHolds) {
+    for (const bool flag : {true, false}) {
+        Ref<host::Object> variable = fresh(host::kVariableKind);
+        dynamic_cast<substitute::Variable*>(variable.get())->validity = flag;
+        EXPECT_EQ(host.model().ComputeVarValidity(host.kernel(), host.componentModel(), u"TAG",
+                                                  variable),
+                  flag);
+        Ref<host::Object> method = fresh(host::kMethodKind);
+        dynamic_cast<substitute::Method*>(method.get())->validity = flag;
+        EXPECT_EQ(host.model().ComputeMethodValidity(host.kernel(), host.componentModel(),
+                                                     u"nothing", method),
+                  flag);
+    }
+}
+
+TEST_F(Dispatch, NothingWhereObjMustBeReadFailsTheMemberCleanly) {
+    Ref<host::Object> nothing;
+    EXPECT_THROW(host.model().ComputeVarValidity(host.kernel(), host.componentModel(), u"x", nothing),
+                 host::Error);
+    EXPECT_THROW(
+        host.model().ComputeMethodValidity(host.kernel(), host.componentModel(), u"x", nothing),
+        host::Error);
+    // An object of the wrong kind is refused the same way.
+    Ref<host::Object> menu = fresh(host::kMenuKind);
+    EXPECT_THROW(host.model().ComputeVarValidity(host.kernel(), host.componentModel(), u"x", menu),
+                 host::Error);
+    // Attribute members with an unregistered name hand Nothing back as they got it.
+    EXPECT_EQ(host.model()
+                  .ComputeVarAttrs(host.kernel(), host.componentModel(), u"NoSuchName", nothing)
+                  .get(),
+              nullptr);
+}
+
+TEST_F(Dispatch, ExecuteMethodBodyWithAnUnknownNameDoesNothing) {
+    Ref<host::Object> obj = fresh(host::kMethodKind);
+    dd::VariantBool inAbort = dd::kTrue;
+    host.recorder().startRecording();
+    host.model().ExecuteMethodBody(host.kernel(), host.componentModel(), u"AUTOMATIC_4MA", obj,
+                                   inAbort);
+    EXPECT_EQ(inAbort, dd::kTrue);
+    EXPECT_TRUE(host.recorder().journal().empty());
+}
+
+TEST_F(Dispatch, EditDisplaysRegisterNothing) {
+    const auto before = host.names(host::kEditDisplayKind).size();
+    host.recorder().startRecording();
+    host.model().InitEditDisplays(host.componentModel(), host.commandList(), host.relationList());
+    EXPECT_TRUE(host.recorder().journal().empty());
+    EXPECT_EQ(host.names(host::kEditDisplayKind).size(), before);
+}
+
+TEST_F(Dispatch, CompilerAttributesAreANewEmptyCollectionEveryTime) {
+    const auto first = host.model().GetCompilerAttrs();
+    const auto second = host.model().GetCompilerAttrs();
+    ASSERT_TRUE(first);
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_EQ(first->get_Count(), 0);
+    first->Add(std::int32_t{1}, u"k");
+    EXPECT_EQ(second->get_Count(), 0);
+}
+
+TEST(Collection, FindsItemsByPositionAndByKey) {
+    component::Collection c;
+    c.Add(std::int32_t{7}, u"rc");
+    c.Add(u"text", host::Variant());
+    EXPECT_EQ(c.get_Count(), 2);
+    EXPECT_EQ(c.Item(u"RC"), host::Variant(std::int32_t{7})); // keys ignore letter case
+    EXPECT_EQ(c.Item(std::int32_t{2}), host::Variant(u"text"));
+    EXPECT_THROW(c.Item(std::int32_t{3}), host::Error);
+    EXPECT_THROW(c.Item(u"nokey"), host::Error);
+    EXPECT_THROW(c.Add(std::int32_t{1}, u"Rc"), host::Error);
+    EXPECT_EQ(c.Enumerate().size(), 2U);
+}
+
+TEST(VariantNumber, ReadsValuesTheWayConditionsCompareThem) {
+    EXPECT_EQ(host::Variant().number(), 0);
+    EXPECT_EQ(host::Variant(true).number(), -1);
+    EXPECT_EQ(host::Variant(std::int16_t{6571}).number(), 6571);
+    EXPECT_EQ(host::Variant(std::uint8_t{255}).number(), 255);
+    EXPECT_EQ(host::Variant(u" 6570 ").number(), 6570);
+    EXPECT_FLOAT_EQ(static_cast<float>(host::Variant(2.5F).number()), 2.5F);
+    for (const host::Variant& bad :
+         {host::Variant(u"abc"), host::Variant(u""), host::Variant(host::Null{}),
+          host::Variant(host::Ref<host::Object>()), host::Variant(host::ArrayI4{1})}) {
+        try {
+            (void)bad.number();
+            ADD_FAILURE() << "no error";
+        } catch (const host::Error& e) {
+            EXPECT_EQ(e.code(), host::kTypeMismatch);
+        }
+    }
+}
+
+} // namespace
