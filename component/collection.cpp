@@ -47,7 +47,9 @@ host::Variant Collection::Item(const host::Variant& index) {
     return items_[static_cast<std::size_t>(position) - 1].second;
 }
 
-std::int32_t Collection::get_Count() { return static_cast<std::int32_t>(items_.size()); }
+std::int32_t Collection::get_Count() {
+    return static_cast<std::int32_t>(items_.size());
+}
 
 std::vector<host::Variant> Collection::Enumerate() {
     std::vector<host::Variant> out;

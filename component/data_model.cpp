@@ -23,7 +23,9 @@ dd::ComputeCall DataModel::compute(const Ref<Kernel>& kernel,
     return dd::ComputeCall{library_, settings_, kernel, model};
 }
 
-Ref<host::Collection> DataModel::GetCompilerAttrs() { return host::make<Collection>(); }
+Ref<host::Collection> DataModel::GetCompilerAttrs() {
+    return host::make<Collection>();
+}
 
 void DataModel::InitVariables(const Ref<ComponentModel>& model, const Ref<ItemList>& commandList,
                               const Ref<ItemList>& relationList) {
@@ -35,8 +37,7 @@ void DataModel::InitCommands(const Ref<ComponentModel>& model, const Ref<ItemLis
     dd::commands::Register(init(model, commandList, relationList));
 }
 
-void DataModel::InitCollections(const Ref<ComponentModel>& model,
-                                const Ref<ItemList>& commandList,
+void DataModel::InitCollections(const Ref<ComponentModel>& model, const Ref<ItemList>& commandList,
                                 const Ref<ItemList>& relationList) {
     dd::arrays::RegisterCollections(init(model, commandList, relationList));
 }
@@ -74,8 +75,7 @@ Ref<Object> DataModel::ComputeArrayAttrs(const Ref<Kernel>& kernel,
     return obj;
 }
 
-Ref<Object> DataModel::ComputeCmdAttrs(const Ref<Kernel>& kernel,
-                                       const Ref<ComponentModel>& model,
+Ref<Object> DataModel::ComputeCmdAttrs(const Ref<Kernel>& kernel, const Ref<ComponentModel>& model,
                                        const std::u16string& name, Ref<Object>& obj) {
     dd::commands::Compute(compute(kernel, model), name, obj);
     return obj;
@@ -90,13 +90,11 @@ Ref<Object> DataModel::ComputeCollectionAttrs(const Ref<Kernel>& kernel,
 
 Ref<Object> DataModel::ComputeEditDisplayAttrs(const Ref<Kernel>& /*kernel*/,
                                                const Ref<ComponentModel>& /*model*/,
-                                               const std::u16string& /*name*/,
-                                               Ref<Object>& obj) {
+                                               const std::u16string& /*name*/, Ref<Object>& obj) {
     return obj;
 }
 
-Ref<Object> DataModel::ComputeMenuAttrs(const Ref<Kernel>& kernel,
-                                        const Ref<ComponentModel>& model,
+Ref<Object> DataModel::ComputeMenuAttrs(const Ref<Kernel>& kernel, const Ref<ComponentModel>& model,
                                         const std::u16string& name, Ref<Object>& obj) {
     dd::menus::Compute(compute(kernel, model), name, obj);
     return obj;
@@ -123,8 +121,7 @@ Ref<Object> DataModel::ComputeUnitSpecifier(const Ref<Kernel>& kernel,
     return obj;
 }
 
-Ref<Object> DataModel::ComputeVarAttrs(const Ref<Kernel>& kernel,
-                                       const Ref<ComponentModel>& model,
+Ref<Object> DataModel::ComputeVarAttrs(const Ref<Kernel>& kernel, const Ref<ComponentModel>& model,
                                        const std::u16string& name, Ref<Object>& obj) {
     dd::variables::Compute(compute(kernel, model), name, obj);
     return obj;
@@ -144,8 +141,7 @@ void DataModel::ExecuteMethodBody(const Ref<Kernel>& kernel, const Ref<Component
     dd::methods::Execute(compute(kernel, model), name, obj, inAbort);
 }
 
-bool DataModel::ComputeMethodValidity(const Ref<Kernel>& kernel,
-                                      const Ref<ComponentModel>& model,
+bool DataModel::ComputeMethodValidity(const Ref<Kernel>& kernel, const Ref<ComponentModel>& model,
                                       const std::u16string& name, Ref<Object>& obj) {
     dd::methods::ComputeValidity(compute(kernel, model), name, obj);
     return host::require<host::Method>(obj, "Obj")->get_Validity();

@@ -42,18 +42,15 @@ class DataModel {
                                   const std::u16string& name, Ref<Object>& obj);
     Ref<Object> ComputeCmdAttrs(const Ref<Kernel>& kernel, const Ref<ComponentModel>& model,
                                 const std::u16string& name, Ref<Object>& obj);
-    Ref<Object> ComputeCollectionAttrs(const Ref<Kernel>& kernel,
-                                       const Ref<ComponentModel>& model,
+    Ref<Object> ComputeCollectionAttrs(const Ref<Kernel>& kernel, const Ref<ComponentModel>& model,
                                        const std::u16string& name, Ref<Object>& obj);
-    Ref<Object> ComputeEditDisplayAttrs(const Ref<Kernel>& kernel,
-                                        const Ref<ComponentModel>& model,
+    Ref<Object> ComputeEditDisplayAttrs(const Ref<Kernel>& kernel, const Ref<ComponentModel>& model,
                                         const std::u16string& name, Ref<Object>& obj);
     Ref<Object> ComputeMenuAttrs(const Ref<Kernel>& kernel, const Ref<ComponentModel>& model,
                                  const std::u16string& name, Ref<Object>& obj);
     Ref<Object> ComputeMethodAttrs(const Ref<Kernel>& kernel, const Ref<ComponentModel>& model,
                                    const std::u16string& name, Ref<Object>& obj);
-    Ref<Object> ComputeRefreshSpecifier(const Ref<Kernel>& kernel,
-                                        const Ref<ComponentModel>& model,
+    Ref<Object> ComputeRefreshSpecifier(const Ref<Kernel>& kernel, const Ref<ComponentModel>& model,
                                         const std::u16string& name, Ref<Object>& obj);
     Ref<Object> ComputeUnitSpecifier(const Ref<Kernel>& kernel, const Ref<ComponentModel>& model,
                                      const std::u16string& name, Ref<Object>& obj);
@@ -63,8 +60,7 @@ class DataModel {
                                            const Ref<ComponentModel>& model,
                                            const std::u16string& name, Ref<Object>& obj);
     void ExecuteMethodBody(const Ref<Kernel>& kernel, const Ref<ComponentModel>& model,
-                           const std::u16string& name, Ref<Object>& obj,
-                           dd::VariantBool& inAbort);
+                           const std::u16string& name, Ref<Object>& obj, dd::VariantBool& inAbort);
     bool ComputeMethodValidity(const Ref<Kernel>& kernel, const Ref<ComponentModel>& model,
                                const std::u16string& name, Ref<Object>& obj);
     Ref<Object> ComputeVarType(const Ref<Kernel>& kernel, const Ref<ComponentModel>& model,

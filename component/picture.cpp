@@ -37,7 +37,8 @@ Picture decodeIcon(std::span<const std::uint8_t> ico) {
     picture.pixels.reserve(static_cast<std::size_t>(width * height * 3));
     for (int row = height - 1; row >= 0; --row) { // bitmaps are stored bottom-up
         const std::size_t start = data + stride * static_cast<std::size_t>(row);
-        picture.pixels.insert(picture.pixels.end(), ico.begin() + static_cast<std::ptrdiff_t>(start),
+        picture.pixels.insert(picture.pixels.end(),
+                              ico.begin() + static_cast<std::ptrdiff_t>(start),
                               ico.begin() + static_cast<std::ptrdiff_t>(start) + width * 3);
     }
     return picture;

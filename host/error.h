@@ -10,8 +10,8 @@ namespace host {
 
 // HRESULT-like codes, with the values COM gives them, so that the COM shell passes them on.
 inline constexpr std::int32_t kPointerError = static_cast<std::int32_t>(0x80004003); // E_POINTER
-inline constexpr std::int32_t kNoInterface = static_cast<std::int32_t>(0x80004002);  // E_NOINTERFACE
-inline constexpr std::int32_t kFail = static_cast<std::int32_t>(0x80004005);         // E_FAIL
+inline constexpr std::int32_t kNoInterface = static_cast<std::int32_t>(0x80004002); // E_NOINTERFACE
+inline constexpr std::int32_t kFail = static_cast<std::int32_t>(0x80004005);        // E_FAIL
 inline constexpr std::int32_t kTypeMismatch =
     static_cast<std::int32_t>(0x80020005); // DISP_E_TYPEMISMATCH
 inline constexpr std::int32_t kInvalidArg = static_cast<std::int32_t>(0x80070057); // E_INVALIDARG

@@ -19,9 +19,7 @@ class Library {
     // Creates an object of the class with that identifier; `name` is the host class name.
     virtual Ref<Object> Create(const Guid& clsid, std::string_view name) = 0;
 
-    template <class T> Ref<T> create() {
-        return require<T>(Create(T::kClsid, T::kName), T::kName);
-    }
+    template <class T> Ref<T> create() { return require<T>(Create(T::kClsid, T::kName), T::kName); }
 };
 
 } // namespace host

@@ -86,10 +86,8 @@ template <class T> class Ref {
     Ref(const Ref& o) noexcept : p_(o.p_) { acquire(); }
     Ref(Ref&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& o) noexcept : p_(o.get()) {
-        acquire();
-    }
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o)
+    noexcept : p_(o.get()) { acquire(); }
     ~Ref() { release(); }
 
     Ref& operator=(Ref o) noexcept {
@@ -153,8 +151,8 @@ template <class T> Ref<T> require(const Ref<Object>& obj, std::string_view what)
     }
     Ref<T> result = query<T>(obj);
     if (!result) {
-        throw Error(kNoInterface, fromUtf8(what) + u" does not offer the interface " +
-                                      fromUtf8(T::kName));
+        throw Error(kNoInterface,
+                    fromUtf8(what) + u" does not offer the interface " + fromUtf8(T::kName));
     }
     return result;
 }

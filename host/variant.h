@@ -45,8 +45,8 @@ class Variant {
     Variant(const char16_t* v) : v_(std::u16string(v)) {}
     Variant(Ref<Object> v) : v_(std::move(v)) {}
     template <class T>
-        requires(std::is_base_of_v<Object, T> && !std::is_same_v<T, Object>)
-    Variant(const Ref<T>& v) : v_(Ref<Object>(v)) {}
+    requires(std::is_base_of_v<Object, T> && !std::is_same_v<T, Object>) Variant(const Ref<T>& v)
+        : v_(Ref<Object>(v)) {}
     Variant(ArrayI4 v) : v_(std::move(v)) {}
     Variant(ByRef v) : v_(v) {}
 

@@ -37,8 +37,8 @@ class ErrorSink final : public Hosted<host::ErrorSink> {
 class ComponentModel final : public Hosted<host::ComponentModel> {
   public:
     ComponentModel(std::shared_ptr<Recorder> r, Host* host)
-        : Hosted(r), registry(host::make<ItemRegistry>(r)),
-          sink(host::make<ErrorSink>(r, host)), host_(host) {}
+        : Hosted(r), registry(host::make<ItemRegistry>(r)), sink(host::make<ErrorSink>(r, host)),
+          host_(host) {}
     Ref<host::MethodContext> CreateMethodContext(const Ref<host::Object>& obj,
                                                  const std::u16string& name) override {
         rec().enter();
@@ -156,7 +156,8 @@ void ItemRegistry::Add(const Ref<host::ItemDefinition>& definition) {
     if (!d || !d->ref) {
         throw host::Error(host::kInvalidArg, u"Only bound definitions of this host can be added");
     }
-    if (lookup(static_cast<ItemRef*>(d->ref.get())->name, static_cast<ItemRef*>(d->ref.get())->kind)) {
+    if (lookup(static_cast<ItemRef*>(d->ref.get())->name,
+               static_cast<ItemRef*>(d->ref.get())->kind)) {
         throw host::Error(host::kInvalidArg, u"The item is already registered");
     }
     definitions.push_back(d);
@@ -177,36 +178,66 @@ Ref<ItemDefinition> ItemRegistry::lookup(std::u16string_view name, std::int32_t 
 Ref<host::Object> Library::Create(const host::Guid& /*clsid*/, std::string_view name) {
     recorder_->enter();
     const auto& r = recorder_;
-    if (name == "ItemRef") return host::make<ItemRef>(r);
-    if (name == "ItemList") return host::make<ItemList>(r);
-    if (name == "Variable") return host::make<Variable>(r, host_);
-    if (name == "VariableType") return host::make<VariableType>(r);
-    if (name == "EnumItem") return host::make<EnumItem>(r);
-    if (name == "BitEnumItem") return host::make<BitEnumItem>(r);
-    if (name == "StatusClassSet") return host::make<StatusClassSet>(r);
-    if (name == "OutputClassList") return host::make<OutputClassList>(r);
-    if (name == "OutputClass") return host::make<OutputClass>(r);
-    if (name == "IndexList") return host::make<IndexList>(r);
-    if (name == "Command") return host::make<Command>(r);
-    if (name == "Transaction") return host::make<Transaction>(r);
-    if (name == "DataItemList") return host::make<DataItemList>(r);
-    if (name == "DataItem") return host::make<DataItem>(r);
-    if (name == "ResponseCodeList") return host::make<ResponseCodeList>(r);
-    if (name == "ResponseCode") return host::make<ResponseCode>(r);
-    if (name == "RefreshRelation") return host::make<RefreshRelation>(r);
-    if (name == "UnitRelation") return host::make<UnitRelation>(r);
-    if (name == "ItemRefList") return host::make<ItemRefList>(r);
-    if (name == "Menu") return host::make<Menu>(r);
-    if (name == "MenuItemList") return host::make<MenuItemList>(r);
-    if (name == "MenuItem") return host::make<MenuItem>(r);
-    if (name == "ItemArray") return host::make<ItemArray>(r);
-    if (name == "ArrayElementList") return host::make<ArrayElementList>(r);
-    if (name == "ArrayElement") return host::make<ArrayElement>(r);
-    if (name == "ItemCollection") return host::make<ItemCollection>(r);
-    if (name == "CollectionMemberList") return host::make<CollectionMemberList>(r);
-    if (name == "CollectionMember") return host::make<CollectionMember>(r);
-    if (name == "Method") return host::make<Method>(r);
-    if (name == "ByteArray") return host::make<ByteArray>(r);
+    if (name == "ItemRef")
+        return host::make<ItemRef>(r);
+    if (name == "ItemList")
+        return host::make<ItemList>(r);
+    if (name == "Variable")
+        return host::make<Variable>(r, host_);
+    if (name == "VariableType")
+        return host::make<VariableType>(r);
+    if (name == "EnumItem")
+        return host::make<EnumItem>(r);
+    if (name == "BitEnumItem")
+        return host::make<BitEnumItem>(r);
+    if (name == "StatusClassSet")
+        return host::make<StatusClassSet>(r);
+    if (name == "OutputClassList")
+        return host::make<OutputClassList>(r);
+    if (name == "OutputClass")
+        return host::make<OutputClass>(r);
+    if (name == "IndexList")
+        return host::make<IndexList>(r);
+    if (name == "Command")
+        return host::make<Command>(r);
+    if (name == "Transaction")
+        return host::make<Transaction>(r);
+    if (name == "DataItemList")
+        return host::make<DataItemList>(r);
+    if (name == "DataItem")
+        return host::make<DataItem>(r);
+    if (name == "ResponseCodeList")
+        return host::make<ResponseCodeList>(r);
+    if (name == "ResponseCode")
+        return host::make<ResponseCode>(r);
+    if (name == "RefreshRelation")
+        return host::make<RefreshRelation>(r);
+    if (name == "UnitRelation")
+        return host::make<UnitRelation>(r);
+    if (name == "ItemRefList")
+        return host::make<ItemRefList>(r);
+    if (name == "Menu")
+        return host::make<Menu>(r);
+    if (name == "MenuItemList")
+        return host::make<MenuItemList>(r);
+    if (name == "MenuItem")
+        return host::make<MenuItem>(r);
+    if (name == "ItemArray")
+        return host::make<ItemArray>(r);
+    if (name == "ArrayElementList")
+        return host::make<ArrayElementList>(r);
+    if (name == "ArrayElement")
+        return host::make<ArrayElement>(r);
+    if (name == "ItemCollection")
+        return host::make<ItemCollection>(r);
+    if (name == "CollectionMemberList")
+        return host::make<CollectionMemberList>(r);
+    if (name == "CollectionMember")
+        return host::make<CollectionMember>(r);
+    if (name == "Method")
+        return host::make<Method>(r);
+    if (name == "ByteArray")
+        return host::make<ByteArray>(r);
     throw host::Error(host::kFail, u"The host has no creatable class " + host::fromUtf8(name));
 }
 
@@ -219,7 +250,9 @@ Host::Host(dd::Settings settings)
       commandList_(host::make<ItemList>(recorder_)),
       relationList_(host::make<ItemList>(recorder_)) {}
 
-Host::~Host() { recorder_->reset(); }
+Host::~Host() {
+    recorder_->reset();
+}
 
 void Host::load() {
     Recorder::Suspend quiet(*recorder_);

@@ -156,8 +156,7 @@ class MethodContext : public Hosted<host::MethodContext> {
     std::int32_t SelectFromList(const std::u16string& prompt, const Variant& ids,
                                 const std::u16string& options) override {
         rec().enter();
-        const auto choices =
-            splitOptions(text::pick(options, host_->language));
+        const auto choices = splitOptions(text::pick(options, host_->language));
         std::int32_t choice = 0;
         const auto shown = show(prompt, ids);
         if (auto* p = person(); p != nullptr) {
@@ -198,8 +197,7 @@ class MethodContext : public Hosted<host::MethodContext> {
         if (auto* p = person(); p != nullptr) {
             p->sent(command, transaction, code);
         }
-        rec().log(*this, "SendTransaction", Access::Call, {command, transaction},
-                  std::int32_t{0});
+        rec().log(*this, "SendTransaction", Access::Call, {command, transaction}, std::int32_t{0});
         checked();
         return 0;
     }

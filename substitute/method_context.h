@@ -10,7 +10,8 @@ namespace substitute {
 
 class Host;
 
-host::Ref<host::MethodContext> makeMethodContext(const std::shared_ptr<Recorder>& recorder, Host* host);
+host::Ref<host::MethodContext> makeMethodContext(const std::shared_ptr<Recorder>& recorder,
+                                                 Host* host);
 
 // A prompt with "%{0}", "%{1}", ... replaced by the current values of the variables whose ids
 // the id list holds, formatted with their display format and constant unit.

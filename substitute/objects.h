@@ -129,7 +129,9 @@ class EnumItem final : public Hosted<host::EnumItem> {
         rec().let(*this, "Value", {v});
         value = v;
     }
-    std::u16string get_Description() override { return rec().get(*this, "Description", description); }
+    std::u16string get_Description() override {
+        return rec().get(*this, "Description", description);
+    }
     void put_Description(const std::u16string& t) override {
         rec().let(*this, "Description", {t});
         description = t;
@@ -641,7 +643,8 @@ class ArrayElement final : public Hosted<host::ArrayElement> {
 class ArrayElementList final : public Hosted<host::ArrayElementList> {
   public:
     using Hosted::Hosted;
-    void Add(const Ref<host::ArrayElement>& item, std::int32_t before, std::int32_t after) override {
+    void Add(const Ref<host::ArrayElement>& item, std::int32_t before,
+             std::int32_t after) override {
         rec().call(*this, "Add", {item, before, after});
         insertAt(items, item, before);
     }
@@ -768,7 +771,9 @@ class ByteArray final : public Hosted<host::ByteArray> {
 class ItemRefCollection final : public Hosted<host::Collection> {
   public:
     using Hosted::Hosted;
-    [[nodiscard]] std::string_view TypeName() const noexcept override { return "ItemRefCollection"; }
+    [[nodiscard]] std::string_view TypeName() const noexcept override {
+        return "ItemRefCollection";
+    }
     void Add(const Variant& item, const Variant& key) override;
     Variant Item(const Variant& index) override;
     std::int32_t get_Count() override;

@@ -17,9 +17,15 @@ template <class F> std::string shortest(F value) {
 }
 } // namespace
 
-Tracked::Tracked() : serial_(++nextSerial) { ++live; }
-Tracked::~Tracked() { --live; }
-std::int64_t liveObjects() { return live; }
+Tracked::Tracked() : serial_(++nextSerial) {
+    ++live;
+}
+Tracked::~Tracked() {
+    --live;
+}
+std::int64_t liveObjects() {
+    return live;
+}
 
 std::string jsonString(std::u16string_view text) {
     const std::string utf8 = host::toUtf8(text);
@@ -60,8 +66,8 @@ void Recorder::enter() {
     }
     ++counted_;
     if (failAt_ != 0 && counted_ == failAt_) {
-        throw host::Error(host::kFail,
-                          u"Injected failure of host call " + host::fromUtf8(std::to_string(counted_)));
+        throw host::Error(host::kFail, u"Injected failure of host call " +
+                                           host::fromUtf8(std::to_string(counted_)));
     }
 }
 

@@ -13,7 +13,9 @@ struct Marker {
     bool toEnd = false; // the older "|049" section runs to the end of the string
 };
 
-bool isLower(char16_t c) { return c >= u'a' && c <= u'z'; }
+bool isLower(char16_t c) {
+    return c >= u'a' && c <= u'z';
+}
 
 // The next section marker at or after `from`: "|xx|" with two lower-case letters or "|049".
 std::optional<Marker> nextMarker(std::u16string_view text, std::size_t from) {

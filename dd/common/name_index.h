@@ -27,9 +27,9 @@ template <std::size_t N> class NameIndex {
 
     // Binary comparison of the UTF-16 code units: exact and case-sensitive.
     [[nodiscard]] constexpr std::optional<std::size_t> find(std::u16string_view name) const {
-        const auto* it = std::lower_bound(
-            entries_.begin(), entries_.end(), name,
-            [](const Entry& e, std::u16string_view n) { return e.name < n; });
+        const auto* it =
+            std::lower_bound(entries_.begin(), entries_.end(), name,
+                             [](const Entry& e, std::u16string_view n) { return e.name < n; });
         if (it == entries_.end() || it->name != name) {
             return std::nullopt;
         }

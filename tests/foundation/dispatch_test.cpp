@@ -35,9 +35,9 @@ class Dispatch : public ::testing::Test {
 };
 
 using Member = Ref<host::Object> (component::DataModel::*)(const Ref<host::Kernel>&,
-                                                          const Ref<host::ComponentModel>&,
-                                                          const std::u16string&,
-                                                          Ref<host::Object>&);
+                                                           const Ref<host::ComponentModel>&,
+                                                           const std::u16string&,
+                                                           Ref<host::Object>&);
 
 struct AttributeCase {
     const char* member;
@@ -47,37 +47,38 @@ struct AttributeCase {
 };
 
 const AttributeCase kAttributeCases[] = {
-    {"ComputeVarAttrs", &component::DataModel::ComputeVarAttrs, host::kVariableKind, u"TAG"},
-    {"ComputeVarType", &component::DataModel::ComputeVarType, host::kVariableKind, u"Tag"},
-    {"ComputeCmdAttrs", &component::DataModel::ComputeCmdAttrs, host::kCommandKind,
-     u"READ_UNIQUE_IDENTIFIER"},
-    {"ComputeMenuAttrs", &component::DataModel::ComputeMenuAttrs, host::kMenuKind, u"calibration"},
-    {"ComputeMethodAttrs", &component::DataModel::ComputeMethodAttrs, host::kMethodKind,
-     u"Automatic_4mA"},
-    {"ComputeArrayAttrs", &component::DataModel::ComputeArrayAttrs, host::kItemArrayKind,
-     u"HART_VAR"},
-    {"ComputeCollectionAttrs", &component::DataModel::ComputeCollectionAttrs,
-     host::kCollectionKind, u"dtmdata"},
-    {"ComputeRefreshSpecifier", &component::DataModel::ComputeRefreshSpecifier,
-     host::kRefreshRelationKind, u"NoSuchRelation"},
-    {"ComputeUnitSpecifier", &component::DataModel::ComputeUnitSpecifier,
-     host::kUnitRelationKind, u"NoSuchRelation"},
-    {"ComputeEditDisplayAttrs", &component::DataModel::ComputeEditDisplayAttrs,
-     host::kEditDisplayKind, u"root_menu"},
+    {"ComputeVarAttrs",            &component::DataModel::ComputeVarAttrs,            host::kVariableKind,     u"TAG"           },
+    {"ComputeVarType",             &component::DataModel::ComputeVarType,             host::kVariableKind,     u"Tag"           },
+    {"ComputeCmdAttrs",            &component::DataModel::ComputeCmdAttrs,            host::kCommandKind,
+     u"READ_UNIQUE_IDENTIFIER"                                                                                                  },
+    {"ComputeMenuAttrs",           &component::DataModel::ComputeMenuAttrs,           host::kMenuKind,         u"calibration"   },
+    {"ComputeMethodAttrs",         &component::DataModel::ComputeMethodAttrs,         host::kMethodKind,
+     u"Automatic_4mA"                                                                                                           },
+    {"ComputeArrayAttrs",          &component::DataModel::ComputeArrayAttrs,          host::kItemArrayKind,
+     u"HART_VAR"                                                                                                                },
+    {"ComputeCollectionAttrs",     &component::DataModel::ComputeCollectionAttrs,     host::kCollectionKind,
+     u"dtmdata"                                                                                                                 },
+    {"ComputeRefreshSpecifier",    &component::DataModel::ComputeRefreshSpecifier,
+     host::kRefreshRelationKind,                                                                               u"NoSuchRelation"},
+    {"ComputeUnitSpecifier",       &component::DataModel::ComputeUnitSpecifier,       host::kUnitRelationKind,
+     u"NoSuchRelation"                                                                                                          },
+    {"ComputeEditDisplayAttrs",    &component::DataModel::ComputeEditDisplayAttrs,
+     host::kEditDisplayKind,                                                                                   u"root_menu"     },
     {"ComputeWriteAsOneSpecifier", &component::DataModel::ComputeWriteAsOneSpecifier,
-     host::kRefreshRelationKind, u"anything"},
+     host::kRefreshRelationKind,                                                                               u"anything"      },
 };
 
 // An unregistered name (here: a registered one in other letter case, an empty name, a name
 // with a trailing blank) returns the very same Obj and makes no host call at all.
 TEST_F(Dispatch, UnregisteredNamesLeaveObjUntouched) {
     for (const auto& c : kAttributeCases) {
-        for (const std::u16string& name : {std::u16string(c.name), std::u16string(),
-                                          std::u16string(c.name) + u" "}) {
+        for (const std::u16string& name :
+             {std::u16string(c.name), std::u16string(), std::u16string(c.name) + u" "}) {
             Ref<host::Object> obj = fresh(c.kind);
             host::Object* before = obj.get();
             host.recorder().startRecording();
-            const auto result = (host.model().*c.call)(host.kernel(), host.componentModel(), name, obj);
+            const auto result =
+                (host.model().*c.call)(host.kernel(), host.componentModel(), name, obj);
             EXPECT_EQ(result.get(), before) << c.member;
             EXPECT_EQ(obj.get(), before) << c.member;
             EXPECT_TRUE(host.recorder().journal().empty()) << c.member;
@@ -89,9 +90,9 @@ TEST_F(Dispatch, ValidityOfAnUnregisteredNameIsTheFlagObjHolds) {
     for (const bool flag : {true, false}) {
         Ref<host::Object> variable = fresh(host::kVariableKind);
         dynamic_cast<substitute::Variable*>(variable.get())->validity = flag;
-        EXPECT_EQ(host.model().ComputeVarValidity(host.kernel(), host.componentModel(), u"TAG",
-                                                  variable),
-                  flag);
+        EXPECT_EQ(
+            host.model().ComputeVarValidity(host.kernel(), host.componentModel(), u"TAG", variable),
+            flag);
         Ref<host::Object> method = fresh(host::kMethodKind);
         dynamic_cast<substitute::Method*>(method.get())->validity = flag;
         EXPECT_EQ(host.model().ComputeMethodValidity(host.kernel(), host.componentModel(),
@@ -102,8 +103,9 @@ TEST_F(Dispatch, ValidityOfAnUnregisteredNameIsTheFlagObjHolds) {
 
 TEST_F(Dispatch, NothingWhereObjMustBeReadFailsTheMemberCleanly) {
     Ref<host::Object> nothing;
-    EXPECT_THROW(host.model().ComputeVarValidity(host.kernel(), host.componentModel(), u"x", nothing),
-                 host::Error);
+    EXPECT_THROW(
+        host.model().ComputeVarValidity(host.kernel(), host.componentModel(), u"x", nothing),
+        host::Error);
     EXPECT_THROW(
         host.model().ComputeMethodValidity(host.kernel(), host.componentModel(), u"x", nothing),
         host::Error);

@@ -5,9 +5,9 @@
 namespace {
 
 constexpr host::ItemKind kComputedKinds[] = {
-    host::kVariableKind,         host::kCommandKind,        host::kMenuKind,
-    host::kMethodKind,           host::kRefreshRelationKind, host::kUnitRelationKind,
-    host::kItemArrayKind,        host::kCollectionKind,
+    host::kVariableKind,  host::kCommandKind,         host::kMenuKind,
+    host::kMethodKind,    host::kRefreshRelationKind, host::kUnitRelationKind,
+    host::kItemArrayKind, host::kCollectionKind,
 };
 
 // Runs `member` once to count its host calls, then once per call position with that call
@@ -70,8 +70,7 @@ TEST(FaultInjection, EveryRegistrationFailsCleanlyAtEveryHostCall) {
                 substitute::Host failing;
                 failing.recorder().failAt(n);
                 EXPECT_THROW((failing.model().*init)(failing.componentModel(),
-                                                     failing.commandList(),
-                                                     failing.relationList()),
+                                                     failing.commandList(), failing.relationList()),
                              host::Error);
             }
             (model.*init)(cm, commands, relations);

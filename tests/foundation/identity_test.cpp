@@ -11,15 +11,24 @@ namespace {
 TEST(Identity, StandardMenuEntriesFollowTheTable) {
     const component::KernelInformation info;
     const std::pair<std::int32_t, std::u16string_view> cases[] = {
-        {1, u"UploadMenuDTM"},        {2, u"menu_Print_Offline"},
-        {3, u"menu_Print_Online"},    {4, u"menuObserveTrend"},
-        {5, u"menuObserveTrend"},     {6, u"__QMX__status_display"},
-        {7, u""},                     {8, u""},
-        {9, u""},                     {10, u""},
-        {11, u"menu_Simulation"},     {12, u"__QMX__connection_menu"},
-        {0, u""},                     {13, u""},
-        {-1, u""},                    {-4, u""},
-        {INT_MIN, u""},               {INT_MAX, u""},
+        {1,       u"UploadMenuDTM"         },
+        {2,       u"menu_Print_Offline"    },
+        {3,       u"menu_Print_Online"     },
+        {4,       u"menuObserveTrend"      },
+        {5,       u"menuObserveTrend"      },
+        {6,       u"__QMX__status_display" },
+        {7,       u""                      },
+        {8,       u""                      },
+        {9,       u""                      },
+        {10,      u""                      },
+        {11,      u"menu_Simulation"       },
+        {12,      u"__QMX__connection_menu"},
+        {0,       u""                      },
+        {13,      u""                      },
+        {-1,      u""                      },
+        {-4,      u""                      },
+        {INT_MIN, u""                      },
+        {INT_MAX, u""                      },
     };
     for (const auto& [id, name] : cases) {
         EXPECT_EQ(info.StdMenuEntry(id), name) << "MenuId " << id;

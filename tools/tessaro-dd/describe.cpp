@@ -10,8 +10,12 @@ namespace sub = substitute;
 
 namespace {
 
-template <class T> T* as(const host::Ref<host::Object>& obj) { return dynamic_cast<T*>(obj.get()); }
-template <class T, class U> T* as(const host::Ref<U>& obj) { return dynamic_cast<T*>(obj.get()); }
+template <class T> T* as(const host::Ref<host::Object>& obj) {
+    return dynamic_cast<T*>(obj.get());
+}
+template <class T, class U> T* as(const host::Ref<U>& obj) {
+    return dynamic_cast<T*>(obj.get());
+}
 
 ordered_json flags(const std::map<std::int32_t, bool>& set) {
     ordered_json out = ordered_json::array();
@@ -92,7 +96,9 @@ ordered_json describeType(sub::VariableType& t) {
             indexes.insert(r);
         }
         for (auto r : indexes) {
-            ordered_json range{{"range", r}};
+            ordered_json range{
+                {"range", r}
+            };
             if (auto it = t.minValue.find(r); it != t.minValue.end()) {
                 range["min"] = describeValue(it->second);
             }
@@ -114,9 +120,11 @@ ordered_json describeType(sub::VariableType& t) {
         ordered_json items = ordered_json::array();
         for (const auto& [value, item] : t.items) {
             auto* e = as<sub::EnumItem>(item);
-            items.push_back({{"value", value},
-                             {"description", e ? utf8(e->description) : ""},
-                             {"help", e ? utf8(e->help) : ""}});
+            items.push_back({
+                {"value",       value                        },
+                {"description", e ? utf8(e->description) : ""},
+                {"help",        e ? utf8(e->help) : ""       }
+            });
         }
         j["enumeration"] = items;
     }
@@ -124,7 +132,9 @@ ordered_json describeType(sub::VariableType& t) {
         ordered_json bits = ordered_json::array();
         for (const auto& [mask, item] : t.bits) {
             auto* b = as<sub::BitEnumItem>(item);
-            ordered_json bit{{"mask", mask}};
+            ordered_json bit{
+                {"mask", mask}
+            };
             if (b != nullptr) {
                 bit["description"] = utf8(b->description);
                 bit["help"] = utf8(b->help);
@@ -134,9 +144,11 @@ ordered_json describeType(sub::VariableType& t) {
                     if (auto* l = as<sub::OutputClassList>(s->outputClasses)) {
                         for (const auto& o : l->items) {
                             auto* oc = as<sub::OutputClass>(o);
-                            outputs.push_back({{"kind", oc->kind},
-                                               {"manual", oc->flags[0]},
-                                               {"bad", oc->flags[1]}});
+                            outputs.push_back({
+                                {"kind",   oc->kind    },
+                                {"manual", oc->flags[0]},
+                                {"bad",    oc->flags[1]}
+                            });
                         }
                     }
                     bit["outputClasses"] = outputs;
@@ -162,7 +174,9 @@ ordered_json describeType(sub::VariableType& t) {
 }
 
 ordered_json describeVariable(Host& host, sub::Variable& v) {
-    ordered_json j{{"name", utf8(v.name())}};
+    ordered_json j{
+        {"name", utf8(v.name())}
+    };
     optional(j, "label", v.label);
     optional(j, "help", v.help);
     j["classes"] = flags(v.classes->flags);
@@ -233,12 +247,14 @@ ordered_json describeDataItems(const host::Ref<host::DataItemList>& list) {
 }
 
 ordered_json describeCommand(sub::Command& c) {
-    ordered_json j{{"name", utf8(c.name())}};
+    ordered_json j{
+        {"name", utf8(c.name())}
+    };
     optional(j, "number", c.number);
     if (c.operation) {
         static const char* const kOperations[] = {"read", "write", "command"};
-        j["operation"] = *c.operation >= 0 && *c.operation <= 2 ? kOperations[*c.operation]
-                                                               : "unknown";
+        j["operation"] =
+            *c.operation >= 0 && *c.operation <= 2 ? kOperations[*c.operation] : "unknown";
     }
     ordered_json transactions = ordered_json::array();
     if (auto* l = as<sub::TransactionList>(c.transactions)) {
@@ -256,8 +272,11 @@ ordered_json describeCommand(sub::Command& c) {
     if (auto* l = as<sub::ResponseCodeList>(c.responseCodes)) {
         for (const auto& r : l->items) {
             auto* rc = as<sub::ResponseCode>(r);
-            codes.push_back(
-                {{"value", rc->value}, {"class", rc->type}, {"description", utf8(rc->description)}});
+            codes.push_back({
+                {"value",       rc->value            },
+                {"class",       rc->type             },
+                {"description", utf8(rc->description)}
+            });
         }
     }
     j["responseCodes"] = codes;
@@ -265,13 +284,17 @@ ordered_json describeCommand(sub::Command& c) {
 }
 
 ordered_json describeMenu(sub::Menu& m) {
-    ordered_json j{{"name", utf8(m.name())}};
+    ordered_json j{
+        {"name", utf8(m.name())}
+    };
     optional(j, "label", m.label);
     ordered_json items = ordered_json::array();
     if (auto* l = as<sub::MenuItemList>(m.items)) {
         for (const auto& i : l->items) {
             auto* item = as<sub::MenuItem>(i);
-            ordered_json e{{"ref", item->ref ? ordered_json(describeRef(item->ref)) : ordered_json()}};
+            ordered_json e{
+                {"ref", item->ref ? ordered_json(describeRef(item->ref)) : ordered_json()}
+            };
             if (!item->ref) {
                 e["unresolved"] = true;
             }
@@ -286,15 +309,19 @@ ordered_json describeMenu(sub::Menu& m) {
 }
 
 ordered_json describeArray(sub::ItemArray& a) {
-    ordered_json j{{"name", utf8(a.name())}};
+    ordered_json j{
+        {"name", utf8(a.name())}
+    };
     ordered_json elements = ordered_json::array();
     if (auto* l = as<sub::ArrayElementList>(a.elements)) {
         for (const auto& e : l->items) {
             auto* el = as<sub::ArrayElement>(e);
-            elements.push_back({{"index", el->index},
-                                {"ref", el->ref ? ordered_json(describeRef(el->ref)) : ordered_json()},
-                                {"description", utf8(el->description)},
-                                {"help", utf8(el->help)}});
+            elements.push_back({
+                {"index",       el->index                                                    },
+                {"ref",         el->ref ? ordered_json(describeRef(el->ref)) : ordered_json()},
+                {"description", utf8(el->description)                                        },
+                {"help",        utf8(el->help)                                               }
+            });
         }
     }
     j["elements"] = elements;
@@ -302,16 +329,20 @@ ordered_json describeArray(sub::ItemArray& a) {
 }
 
 ordered_json describeCollection(sub::ItemCollection& c) {
-    ordered_json j{{"name", utf8(c.name())}};
+    ordered_json j{
+        {"name", utf8(c.name())}
+    };
     optional(j, "label", c.label);
     ordered_json members = ordered_json::array();
     if (auto* l = as<sub::CollectionMemberList>(c.members)) {
         for (const auto& m : l->items) {
             auto* mb = as<sub::CollectionMember>(m);
-            members.push_back({{"member", utf8(mb->memberName)},
-                               {"ref", mb->ref ? ordered_json(describeRef(mb->ref)) : ordered_json()},
-                               {"description", utf8(mb->description)},
-                               {"help", utf8(mb->help)}});
+            members.push_back({
+                {"member",      utf8(mb->memberName)                                         },
+                {"ref",         mb->ref ? ordered_json(describeRef(mb->ref)) : ordered_json()},
+                {"description", utf8(mb->description)                                        },
+                {"help",        utf8(mb->help)                                               }
+            });
         }
     }
     j["members"] = members;
@@ -319,7 +350,9 @@ ordered_json describeCollection(sub::ItemCollection& c) {
 }
 
 ordered_json describeMethod(sub::Method& m) {
-    ordered_json j{{"name", utf8(m.name())}};
+    ordered_json j{
+        {"name", utf8(m.name())}
+    };
     optional(j, "label", m.label);
     optional(j, "help", m.help);
     j["classes"] = flags(m.classes->flags);
@@ -383,11 +416,19 @@ ordered_json describeItem(Host& host, host::ItemKind kind, const std::u16string&
     } else if (auto* me = as<sub::Method>(obj)) {
         j = describeMethod(*me);
     } else if (auto* r = as<sub::RefreshRelation>(obj)) {
-        j = {{"name", utf8(r->name())}, {"kind", "refresh"}, {"update", refs(r->updateItems)},
-             {"watch", refs(r->watchItems)}};
+        j = {
+            {"name",   utf8(r->name())     },
+            {"kind",   "refresh"           },
+            {"update", refs(r->updateItems)},
+            {"watch",  refs(r->watchItems) }
+        };
     } else if (auto* u = as<sub::UnitRelation>(obj)) {
-        j = {{"name", utf8(u->name())}, {"kind", "unit"}, {"unit", describeRef(u->unitItem)},
-             {"dependent", refs(u->dependentItems)}};
+        j = {
+            {"name",      utf8(u->name())         },
+            {"kind",      "unit"                  },
+            {"unit",      describeRef(u->unitItem)},
+            {"dependent", refs(u->dependentItems) }
+        };
     }
     ordered_json diagnostics = ordered_json::array();
     for (std::size_t i = before; i < host.errors().size(); ++i) {

@@ -16,7 +16,9 @@ namespace {
 using tool::utf16;
 using tool::utf8;
 
-std::string quoted(const std::u16string& text) { return "\"" + utf8(text) + "\""; }
+std::string quoted(const std::u16string& text) {
+    return "\"" + utf8(text) + "\"";
+}
 
 int identity() {
     const component::KernelInformation info;
@@ -49,7 +51,8 @@ int list(const tool::Options& options, const std::string& kindName) {
     auto names = host->names(kind);
     if (kind == host::kRefreshRelationKind) {
         names.clear(); // both relation kinds, in registration order
-        for (const auto& r : static_cast<substitute::ItemList*>(host->relationList().get())->items) {
+        for (const auto& r :
+             static_cast<substitute::ItemList*>(host->relationList().get())->items) {
             names.push_back(static_cast<substitute::ItemRef*>(r.get())->name);
         }
     }
@@ -77,31 +80,33 @@ struct Member {
     std::string_view name;
     std::optional<host::ItemKind> kind; // none: an Init... member or GetCompilerAttrs
 };
-constexpr std::array<Member, 23> kMembers{{
-    {"GetCompilerAttrs", std::nullopt},
-    {"InitVariables", std::nullopt},
-    {"InitCommands", std::nullopt},
-    {"InitCollections", std::nullopt},
-    {"InitMenus", std::nullopt},
-    {"InitEditDisplays", std::nullopt},
-    {"InitMethods", std::nullopt},
-    {"InitRelations", std::nullopt},
-    {"InitArrays", std::nullopt},
-    {"ComputeArrayAttrs", host::kItemArrayKind},
-    {"ComputeCmdAttrs", host::kCommandKind},
-    {"ComputeCollectionAttrs", host::kCollectionKind},
-    {"ComputeEditDisplayAttrs", host::kEditDisplayKind},
-    {"ComputeMenuAttrs", host::kMenuKind},
-    {"ComputeMethodAttrs", host::kMethodKind},
-    {"ComputeRefreshSpecifier", host::kRefreshRelationKind},
-    {"ComputeUnitSpecifier", host::kUnitRelationKind},
-    {"ComputeVarAttrs", host::kVariableKind},
-    {"ComputeWriteAsOneSpecifier", host::kRefreshRelationKind},
-    {"ExecuteMethodBody", host::kMethodKind},
-    {"ComputeMethodValidity", host::kMethodKind},
-    {"ComputeVarType", host::kVariableKind},
-    {"ComputeVarValidity", host::kVariableKind},
-}};
+constexpr std::array<Member, 23> kMembers{
+    {
+     {"GetCompilerAttrs", std::nullopt},
+     {"InitVariables", std::nullopt},
+     {"InitCommands", std::nullopt},
+     {"InitCollections", std::nullopt},
+     {"InitMenus", std::nullopt},
+     {"InitEditDisplays", std::nullopt},
+     {"InitMethods", std::nullopt},
+     {"InitRelations", std::nullopt},
+     {"InitArrays", std::nullopt},
+     {"ComputeArrayAttrs", host::kItemArrayKind},
+     {"ComputeCmdAttrs", host::kCommandKind},
+     {"ComputeCollectionAttrs", host::kCollectionKind},
+     {"ComputeEditDisplayAttrs", host::kEditDisplayKind},
+     {"ComputeMenuAttrs", host::kMenuKind},
+     {"ComputeMethodAttrs", host::kMethodKind},
+     {"ComputeRefreshSpecifier", host::kRefreshRelationKind},
+     {"ComputeUnitSpecifier", host::kUnitRelationKind},
+     {"ComputeVarAttrs", host::kVariableKind},
+     {"ComputeWriteAsOneSpecifier", host::kRefreshRelationKind},
+     {"ExecuteMethodBody", host::kMethodKind},
+     {"ComputeMethodValidity", host::kMethodKind},
+     {"ComputeVarType", host::kVariableKind},
+     {"ComputeVarValidity", host::kVariableKind},
+     }
+};
 
 // A fresh, unregistered host object of the kind, for calls with a name that is not registered.
 host::Ref<host::Object> blankObject(substitute::Host& host, host::ItemKind kind) {
@@ -163,7 +168,8 @@ int journal(const tool::Options& options, const std::string& memberName, const s
     host->recorder().startRecording();
     const std::string_view m = member->name;
     if (m == "GetCompilerAttrs") {
-        result = "collection of " + std::to_string(model.GetCompilerAttrs()->get_Count()) + " items";
+        result =
+            "collection of " + std::to_string(model.GetCompilerAttrs()->get_Count()) + " items";
     } else if (m == "InitVariables") {
         model.InitVariables(cm, commands, relations);
     } else if (m == "InitCommands") {
@@ -222,7 +228,8 @@ int journal(const tool::Options& options, const std::string& memberName, const s
 } // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"tessaro-dd: the Tessaro S / QTx x3x / V7.1 device description, as a host sees it"};
+    CLI::App app{
+        "tessaro-dd: the Tessaro S / QTx x3x / V7.1 device description, as a host sees it"};
     app.require_subcommand(1);
     app.fallthrough();
     tool::Options options;
@@ -237,20 +244,25 @@ int main(int argc, char** argv) {
     std::string kind;
     std::string name;
     auto* listCmd = app.add_subcommand("list", "Registered names of a kind, in registration order");
-    listCmd->add_option("KIND", kind,
-                        "variables, commands, menus, methods, relations, arrays, collections")
+    listCmd
+        ->add_option("KIND", kind,
+                     "variables, commands, menus, methods, relations, arrays, collections")
         ->required();
 
     bool json = false;
-    auto* showCmd = app.add_subcommand("show", "One item as the host holds it after its Compute call");
-    showCmd->add_option("KIND", kind, "variable, command, menu, method, relation, array, collection")
+    auto* showCmd =
+        app.add_subcommand("show", "One item as the host holds it after its Compute call");
+    showCmd
+        ->add_option("KIND", kind, "variable, command, menu, method, relation, array, collection")
         ->required();
     showCmd->add_option("NAME", name, "The item's name")->required();
     showCmd->add_flag("--json", json, "Print JSON");
 
     std::string member;
-    auto* journalCmd = app.add_subcommand("journal", "The host calls one IDDDataModel member makes");
-    journalCmd->add_option("MEMBER", member, "IDDDataModel member, e.g. ComputeVarAttrs")->required();
+    auto* journalCmd =
+        app.add_subcommand("journal", "The host calls one IDDDataModel member makes");
+    journalCmd->add_option("MEMBER", member, "IDDDataModel member, e.g. ComputeVarAttrs")
+        ->required();
     journalCmd->add_option("NAME", name, "Item name for Compute... members and method bodies");
 
     bool offline = false;

@@ -8,7 +8,8 @@
 
 namespace tool {
 
-void printDocument(std::ostream& out, const nlohmann::ordered_json& doc, const std::string& language);
+void printDocument(std::ostream& out, const nlohmann::ordered_json& doc,
+                   const std::string& language);
 
 // A localized text in the chosen language ("" = the default text), blanks kept.
 std::string localized(const std::string& text, const std::string& language);

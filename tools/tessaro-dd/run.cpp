@@ -17,7 +17,9 @@ namespace {
 
 std::atomic<bool> interrupted{false};
 
-extern "C" void onInterrupt(int /*signal*/) { interrupted = true; }
+extern "C" void onInterrupt(int /*signal*/) {
+    interrupted = true;
+}
 
 // The person at the terminal: answers come from --answer first, then from standard input.
 // Typing "abort" (or Ctrl-C) asks the method to stop.

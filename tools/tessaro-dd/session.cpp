@@ -5,20 +5,26 @@
 
 namespace tool {
 
-std::string utf8(std::u16string_view text) { return host::toUtf8(text); }
-std::u16string utf16(std::string_view text) { return host::fromUtf8(text); }
+std::string utf8(std::u16string_view text) {
+    return host::toUtf8(text);
+}
+std::u16string utf16(std::string_view text) {
+    return host::fromUtf8(text);
+}
 
 namespace {
-constexpr std::array<std::pair<std::string_view, host::ItemKind>, 8> kKinds{{
-    {"variable", host::kVariableKind},
-    {"command", host::kCommandKind},
-    {"menu", host::kMenuKind},
-    {"method", host::kMethodKind},
-    {"relation", host::kRefreshRelationKind},
-    {"array", host::kItemArrayKind},
-    {"collection", host::kCollectionKind},
-    {"editdisplay", host::kEditDisplayKind},
-}};
+constexpr std::array<std::pair<std::string_view, host::ItemKind>, 8> kKinds{
+    {
+     {"variable", host::kVariableKind},
+     {"command", host::kCommandKind},
+     {"menu", host::kMenuKind},
+     {"method", host::kMethodKind},
+     {"relation", host::kRefreshRelationKind},
+     {"array", host::kItemArrayKind},
+     {"collection", host::kCollectionKind},
+     {"editdisplay", host::kEditDisplayKind},
+     }
+};
 } // namespace
 
 host::ItemKind kindFromName(const std::string& name) {
