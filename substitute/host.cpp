@@ -161,6 +161,8 @@ void ItemRegistry::Add(const Ref<host::ItemDefinition>& definition) {
         throw host::Error(host::kInvalidArg, u"The item is already registered");
     }
     definitions.push_back(d);
+    // A definition does not own its item; the registry keeps the item alive, as a host does.
+    items.emplace_back(d->owner());
 }
 
 Ref<ItemDefinition> ItemRegistry::lookup(std::u16string_view name, std::int32_t kind) const {

@@ -1,31 +1,75 @@
 #include "dd/menus/menus.h"
 
-#include <array>
+#include <string>
 
 #include "dd/common/name_index.h"
 #include "dd/common/registration.h"
+#include "dd/menus/menu_table.h"
+#include "dd/menus/run_time_reference.h"
 
 namespace dd::menus {
 
 namespace {
-struct Row {
-    std::u16string_view name;
-};
-constexpr std::array<Row, 0> kRows{};
-constexpr auto kIndex = indexByName(kRows);
+
+constexpr auto kIndex = indexByName(kMenus);
+
+// Every entry that designates a menu names one of the device's own menus.
+consteval bool menuEntriesNameMenus() {
+    for (const MenuRow& row : kMenus) {
+        for (const Entry& entry : row.entries) {
+            if (entry.kind == host::kMenuKind && !kIndex.find(entry.target)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(menuEntriesNameMenus(), "a menu entry names a menu that is not in the table");
+
+// Adds one entry unless its condition is false now; a skipped entry creates nothing.
+void addEntry(const ComputeCall& call, host::Menu& menu, const Entry& entry) {
+    if (entry.condition != nullptr && !entry.condition(call)) {
+        return;
+    }
+    const host::Ref<host::MenuItem> item = call.library.create<host::MenuItem>();
+    const host::Ref<host::ItemRef> ref = call.library.create<host::ItemRef>();
+    ref->Define(std::u16string(entry.target), entry.kind);
+    if (entry.reach == Reach::Direct) {
+        item->putref_Ref(ref);
+    } else {
+        resolveRunTimeReference(call, entry, ref, *item);
+    }
+    if (entry.readOnly) {
+        item->put_Qualifier(host::kReadOnlyQualifier, true);
+    }
+    menu.get_Items()->Add(item, 0, 0);
+}
+
+void fill(const ComputeCall& call, const MenuRow& row, host::Menu& menu) {
+    if (row.label) {
+        menu.put_Label(std::u16string(*row.label));
+    }
+    menu.putref_Items(call.library.create<host::MenuItemList>());
+    for (const Entry& entry : row.entries) {
+        addEntry(call, menu, entry);
+    }
+}
+
 } // namespace
 
 void Register(const InitCall& call) {
-    for (const Row& row : kRows) {
+    for (const MenuRow& row : kMenus) {
         registerItem<host::Menu>(call, row.name, host::kMenuKind);
     }
 }
 
-void Compute(const ComputeCall& /*call*/, std::u16string_view name,
-             const host::Ref<host::Object>& /*obj*/) {
-    if (!kIndex.find(name)) {
+void Compute(const ComputeCall& call, std::u16string_view name,
+             const host::Ref<host::Object>& obj) {
+    const auto row = kIndex.find(name);
+    if (!row) {
         return;
     }
+    fill(call, kMenus[*row], *host::require<host::Menu>(obj, "Obj"));
 }
 
 } // namespace dd::menus
