@@ -184,6 +184,31 @@ TEST(Commands, RegisteredInOrderIntoTheCommandListWithoutAttributes) {
     }
 }
 
+// Each command: a new Command, a new ItemRef naming it (kind 1), appended to the command list,
+// Init, then its Definition to the registry. The relation list is not touched.
+TEST(Commands, RegistrationCallsPerCommand) {
+    substitute::Host host;
+    host.recorder().startRecording();
+    host.model().InitCommands(host.componentModel(), host.commandList(), host.relationList());
+    std::vector<std::string> calls;
+    for (const auto& line : host.recorder().journal()) {
+        calls.push_back(line);
+    }
+    ASSERT_EQ(calls.size(), 29U * 6U);
+    const std::vector<std::string> first{
+        R"({"obj":"ItemRef#1","member":"Define","access":"call","args":["read_unique_identifier",{"I4":1}]})",
+        R"({"obj":"ItemList#1","member":"Add","access":"call","args":[{"obj":"ItemRef#1"},{"I4":0},{"I4":0}]})",
+        R"({"obj":"Command#1","member":"Init","access":"call","args":[{"obj":"ItemRef#1"}]})",
+    };
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 3), first);
+    // Then the registry and the definition are fetched (the shared registration shape fixes
+    // which comes first) and the definition is added.
+    EXPECT_EQ(
+        calls[5],
+        R"({"obj":"ItemRegistry#1","member":"Add","access":"call","args":[{"obj":"ItemDefinition#1"}]})");
+    EXPECT_TRUE(dynamic_cast<substitute::ItemList&>(*host.relationList()).items.empty());
+}
+
 TEST(Commands, DefinitionsMatchTheCommandTables) {
     tests::CommandHost fixture;
     fixture.host.setValue(u"variable_array_index", std::int32_t{49});
