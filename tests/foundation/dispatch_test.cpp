@@ -43,30 +43,26 @@ struct AttributeCase {
     const char* member;
     Member call;
     host::ItemKind kind;
-    std::u16string_view name; // a name of that kind, changed only in letter case
+    std::u16string_view name;       // a registered name changed in letter case, or no name
+    std::u16string_view registered; // a registered name of the kind ("" where none exists)
 };
 
+using DM = component::DataModel;
+// clang-format off
 const AttributeCase kAttributeCases[] = {
-    {"ComputeVarAttrs",            &component::DataModel::ComputeVarAttrs,            host::kVariableKind,     u"TAG"           },
-    {"ComputeVarType",             &component::DataModel::ComputeVarType,             host::kVariableKind,     u"Tag"           },
-    {"ComputeCmdAttrs",            &component::DataModel::ComputeCmdAttrs,            host::kCommandKind,
-     u"READ_UNIQUE_IDENTIFIER"                                                                                                  },
-    {"ComputeMenuAttrs",           &component::DataModel::ComputeMenuAttrs,           host::kMenuKind,         u"calibration"   },
-    {"ComputeMethodAttrs",         &component::DataModel::ComputeMethodAttrs,         host::kMethodKind,
-     u"Automatic_4mA"                                                                                                           },
-    {"ComputeArrayAttrs",          &component::DataModel::ComputeArrayAttrs,          host::kItemArrayKind,
-     u"HART_VAR"                                                                                                                },
-    {"ComputeCollectionAttrs",     &component::DataModel::ComputeCollectionAttrs,     host::kCollectionKind,
-     u"dtmdata"                                                                                                                 },
-    {"ComputeRefreshSpecifier",    &component::DataModel::ComputeRefreshSpecifier,
-     host::kRefreshRelationKind,                                                                               u"NoSuchRelation"},
-    {"ComputeUnitSpecifier",       &component::DataModel::ComputeUnitSpecifier,       host::kUnitRelationKind,
-     u"NoSuchRelation"                                                                                                          },
-    {"ComputeEditDisplayAttrs",    &component::DataModel::ComputeEditDisplayAttrs,
-     host::kEditDisplayKind,                                                                                   u"root_menu"     },
-    {"ComputeWriteAsOneSpecifier", &component::DataModel::ComputeWriteAsOneSpecifier,
-     host::kRefreshRelationKind,                                                                               u"anything"      },
+    {"ComputeVarAttrs",            &DM::ComputeVarAttrs,            host::kVariableKind,        u"TAG",                    u"tag"},
+    {"ComputeVarType",             &DM::ComputeVarType,             host::kVariableKind,        u"Tag",                    u"polling_address"},
+    {"ComputeCmdAttrs",            &DM::ComputeCmdAttrs,            host::kCommandKind,         u"READ_UNIQUE_IDENTIFIER", u"read_unique_identifier"},
+    {"ComputeMenuAttrs",           &DM::ComputeMenuAttrs,           host::kMenuKind,            u"calibration",            u"CALIBRATION"},
+    {"ComputeMethodAttrs",         &DM::ComputeMethodAttrs,         host::kMethodKind,          u"Automatic_4mA",          u"automatic_4mA"},
+    {"ComputeArrayAttrs",          &DM::ComputeArrayAttrs,          host::kItemArrayKind,       u"HART_VAR",               u"hart_var"},
+    {"ComputeCollectionAttrs",     &DM::ComputeCollectionAttrs,     host::kCollectionKind,      u"dtmdata",                u"DTMData"},
+    {"ComputeRefreshSpecifier",    &DM::ComputeRefreshSpecifier,    host::kRefreshRelationKind, u"Bias_refresh",           u"bias_refresh"},
+    {"ComputeUnitSpecifier",       &DM::ComputeUnitSpecifier,       host::kUnitRelationKind,    u"LIN_UNIT_RELATION",      u"lin_unit_relation"},
+    {"ComputeEditDisplayAttrs",    &DM::ComputeEditDisplayAttrs,    host::kEditDisplayKind,     u"root_menu",              u""},
+    {"ComputeWriteAsOneSpecifier", &DM::ComputeWriteAsOneSpecifier, host::kRefreshRelationKind, u"bias_refresh",           u""},
 };
+// clang-format on
 
 // An unregistered name (here: a registered one in other letter case, an empty name, a name
 // with a trailing blank) returns the very same Obj and makes no host call at all.
@@ -83,6 +79,56 @@ TEST_F(Dispatch, UnregisteredNamesLeaveObjUntouched) {
             EXPECT_EQ(obj.get(), before) << c.member;
             EXPECT_TRUE(host.recorder().journal().empty()) << c.member;
         }
+    }
+}
+
+// A registered name fills the host's object and hands back the very same object.
+TEST_F(Dispatch, RegisteredNamesFillObjAndKeepItsIdentity) {
+    for (const auto& c : kAttributeCases) {
+        if (c.registered.empty()) {
+            continue;
+        }
+        const std::u16string name(c.registered);
+        Ref<host::Object> obj = host.item(c.kind, name);
+        ASSERT_TRUE(obj) << c.member << ": " << host::toUtf8(name) << " is not registered";
+        host::Object* before = obj.get();
+        host.recorder().startRecording();
+        const auto result =
+            (host.model().*c.call)(host.kernel(), host.componentModel(), name, obj);
+        EXPECT_EQ(result.get(), before) << c.member;
+        EXPECT_EQ(obj.get(), before) << c.member;
+        EXPECT_FALSE(host.recorder().journal().empty()) << c.member << " set nothing";
+    }
+}
+
+// Relations of one kind are not found by the other kind's member.
+TEST_F(Dispatch, EachRelationMemberOnlyKnowsItsOwnKind) {
+    for (const auto& [name, kind] :
+         {std::pair{u"bias_refresh", host::kUnitRelationKind},
+          std::pair{u"lin_unit_relation", host::kRefreshRelationKind}}) {
+        Ref<host::Object> obj = fresh(kind);
+        host.recorder().startRecording();
+        if (kind == host::kUnitRelationKind) {
+            host.model().ComputeUnitSpecifier(host.kernel(), host.componentModel(), name, obj);
+        } else {
+            host.model().ComputeRefreshSpecifier(host.kernel(), host.componentModel(), name, obj);
+        }
+        EXPECT_TRUE(host.recorder().journal().empty()) << host::toUtf8(name);
+    }
+}
+
+// ComputeVarType does exactly what ComputeVarAttrs does, for every variable.
+TEST_F(Dispatch, VarTypeMakesTheSameCallsAsVarAttrs) {
+    host.computeAll();
+    EXPECT_EQ(host.names(host::kVariableKind).size(), 126U);
+    for (const auto& name : host.names(host::kVariableKind)) {
+        Ref<host::Object> obj = host.item(host::kVariableKind, name);
+        host.recorder().startRecording();
+        host.model().ComputeVarAttrs(host.kernel(), host.componentModel(), name, obj);
+        const auto attrs = host.recorder().journal();
+        host.recorder().startRecording();
+        host.model().ComputeVarType(host.kernel(), host.componentModel(), name, obj);
+        EXPECT_EQ(host.recorder().journal(), attrs) << host::toUtf8(name);
     }
 }
 
