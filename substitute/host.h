@@ -160,6 +160,9 @@ class ItemRegistry final : public Hosted<host::ItemRegistry> {
     void Add(const Ref<host::ItemDefinition>& definition) override;
     [[nodiscard]] Ref<ItemDefinition> lookup(std::u16string_view name, std::int32_t kind) const;
     std::vector<Ref<ItemDefinition>> definitions;
+    // The registered items themselves: a definition only points back at its item, so the
+    // registry keeps the item alive for as long as the host knows it.
+    std::vector<Ref<host::Object>> items;
 };
 
 } // namespace substitute
