@@ -83,14 +83,23 @@ class VariableTest : public ::testing::Test {
         return dynamic_cast<substitute::VariableType&>(*variable(name).type);
     }
 
-    // ComputeVarAttrs on the registered object.
+    // ComputeVarAttrs on the registered object, as a host does for a fresh definition: the
+    // variable comes with a new, empty type object (enumerations add to the type they find).
     substitute::Variable& compute(const std::u16string& name) {
+        {
+            substitute::Recorder::Suspend quiet(host_.recorder());
+            variable(name).type = host_.library().create<host::VariableType>();
+        }
         host_.compute(host::kVariableKind, name);
         return variable(name);
     }
 
     // The journal of one ComputeVarAttrs, summarized.
     std::vector<std::string> journalOf(const std::u16string& name) {
+        {
+            substitute::Recorder::Suspend quiet(host_.recorder());
+            variable(name).type = host_.library().create<host::VariableType>();
+        }
         host_.recorder().startRecording();
         host_.compute(host::kVariableKind, name);
         host_.recorder().stopRecording();
