@@ -59,8 +59,10 @@ TEST_F(BuilderJournal, UnsignedIntegerEndsWithOnlyTheWriteFlagSetAndAMaximum) {
     EXPECT_EQ(actual[1].substr(0, 32), R"(Variable#1.Help="Polling Address)");
     actual.erase(actual.begin() + 1);
     EXPECT_EQ(actual, expected);
-    EXPECT_EQ(variable(u"polling_address").handling,
-              (std::map<std::int32_t, bool>{{0, true}, {1, false}}));
+    EXPECT_EQ(variable(u"polling_address").handling, (std::map<std::int32_t, bool>{
+                                                         {0, true },
+                                                         {1, false}
+    }));
 }
 
 TEST_F(BuilderJournal, FloatGetsANewTypeFormatsAndUnit) {
@@ -107,9 +109,9 @@ TEST_F(BuilderJournal, StringAndDateSetTypeAndSizeOnly) {
                      "VariableType#1.Size=I2:8"}));
     // No handling in the row: neither flag is touched.
     const Lines date = journalOf(u"date");
-    const Lines expected = classes({8}) + Lines{"Variable#1.Type->VariableType#1",
-                                                "VariableType#1.TypeCode=I4:11",
-                                                "VariableType#1.Size=I2:3"};
+    const Lines expected =
+        classes({8}) + Lines{"Variable#1.Type->VariableType#1", "VariableType#1.TypeCode=I4:11",
+                             "VariableType#1.Size=I2:3"};
     EXPECT_EQ(Lines(date.end() - 18, date.end()), expected);
 }
 
@@ -118,17 +120,18 @@ TEST_F(BuilderJournal, BitEnumerationBuildsEachBitsClassesBeforeAddingIt) {
     const auto typeAt = std::find(actual.begin(), actual.end(), "Variable#1.Type->VariableType#1");
     ASSERT_NE(typeAt, actual.end());
     const Lines firstBit(typeAt, typeAt + 14);
-    EXPECT_EQ(firstBit,
-              (Lines{"Variable#1.Type->VariableType#1", "VariableType#1.TypeCode=I4:5",
-                     "VariableType#1.Size=I2:1", "VariableType#1.HighestBit=I4:64",
-                     "BitEnumItem#1.Value=I4:2",
-                     R"(BitEnumItem#1.Description="Buffer overflow|fr|Débordement tampon|de|Pufferüberlauf|kt|baltufwa- o-ba-huro-")",
-                     R"(BitEnumItem#1.Help="")", "BitEnumItem#1.Actions:=Nothing",
-                     "BitEnumItem#1.Classes:=Nothing",
-                     "BitEnumItem#1.StatusClasses:=StatusClassSet#1",
-                     "BitEnumItem#1.StatusClasses->StatusClassSet#1",
-                     "StatusClassSet#1.OutputClasses:=OutputClassList#1",
-                     "StatusClassSet#1.Flag[I4:0]=True", "StatusClassSet#1.Flag[I4:9]=True"}));
+    EXPECT_EQ(
+        firstBit,
+        (Lines{
+            "Variable#1.Type->VariableType#1", "VariableType#1.TypeCode=I4:5",
+            "VariableType#1.Size=I2:1", "VariableType#1.HighestBit=I4:64",
+            "BitEnumItem#1.Value=I4:2",
+            R"(BitEnumItem#1.Description="Buffer overflow|fr|Débordement tampon|de|Pufferüberlauf|kt|baltufwa- o-ba-huro-")",
+            R"(BitEnumItem#1.Help="")", "BitEnumItem#1.Actions:=Nothing",
+            "BitEnumItem#1.Classes:=Nothing", "BitEnumItem#1.StatusClasses:=StatusClassSet#1",
+            "BitEnumItem#1.StatusClasses->StatusClassSet#1",
+            "StatusClassSet#1.OutputClasses:=OutputClassList#1", "StatusClassSet#1.Flag[I4:0]=True",
+            "StatusClassSet#1.Flag[I4:9]=True"}));
     EXPECT_EQ(*(typeAt + 14), "VariableType#1.AddBit(I4:2, BitEnumItem#1)");
     EXPECT_EQ(actual.back(), "VariableType#1.AddBit(I4:64, BitEnumItem#5)");
 }
@@ -137,25 +140,24 @@ TEST_F(BuilderJournal, OutputClassesCarryKindAndBothFlags) {
     const Lines actual = journalOf(u"device_status");
     const auto at = std::find(actual.begin(), actual.end(), "BitEnumItem#4.Value=I4:8");
     ASSERT_NE(at, actual.end());
-    EXPECT_EQ(Lines(at + 7, at + 14),
-              (Lines{"StatusClassSet#4.OutputClasses:=OutputClassList#4",
-                     "OutputClass#4.OutputKind=I4:2", "OutputClass#4.Flag[I4:0]=True",
-                     "OutputClass#4.Flag[I4:1]=False",
-                     "StatusClassSet#4.OutputClasses->OutputClassList#4",
-                     "OutputClassList#4.Add(OutputClass#4)",
-                     "VariableType#1.AddBit(I4:8, BitEnumItem#4)"}));
+    EXPECT_EQ(
+        Lines(at + 7, at + 14),
+        (Lines{"StatusClassSet#4.OutputClasses:=OutputClassList#4", "OutputClass#4.OutputKind=I4:2",
+               "OutputClass#4.Flag[I4:0]=True", "OutputClass#4.Flag[I4:1]=False",
+               "StatusClassSet#4.OutputClasses->OutputClassList#4",
+               "OutputClassList#4.Add(OutputClass#4)",
+               "VariableType#1.AddBit(I4:8, BitEnumItem#4)"}));
 }
 
 TEST_F(BuilderJournal, ActionListsHoldOneMethodPutFirst) {
     const Lines actual = journalOf(u"pressure_unit_edit");
     ASSERT_GE(actual.size(), 6U);
-    EXPECT_EQ(Lines(actual.end() - 6, actual.end()),
-              (Lines{R"(ItemRef#1.Define("post_edit_pressure_unit_edit", I4:4))",
-                     "ItemList#1.Add(ItemRef#1, I4:1, I4:0)",
-                     "Variable#1.PostEditActions:=ItemList#1",
-                     R"(ItemRef#2.Define("post_read_pressure_unit_edit", I4:4))",
-                     "ItemList#2.Add(ItemRef#2, I4:1, I4:0)",
-                     "Variable#1.PostReadActions:=ItemList#2"}));
+    EXPECT_EQ(
+        Lines(actual.end() - 6, actual.end()),
+        (Lines{R"(ItemRef#1.Define("post_edit_pressure_unit_edit", I4:4))",
+               "ItemList#1.Add(ItemRef#1, I4:1, I4:0)", "Variable#1.PostEditActions:=ItemList#1",
+               R"(ItemRef#2.Define("post_read_pressure_unit_edit", I4:4))",
+               "ItemList#2.Add(ItemRef#2, I4:1, I4:0)", "Variable#1.PostReadActions:=ItemList#2"}));
 }
 
 TEST_F(BuilderJournal, CodeTableSetsNoLabelHelpOrHandling) {

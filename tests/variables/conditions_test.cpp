@@ -29,8 +29,14 @@ class Conditions : public VariableTest {
 
 TEST_F(Conditions, MeasuredValueFormatFollowsFormat) {
     const std::vector<std::pair<std::int32_t, std::u16string>> cases = {
-        {0, u"6.0f"}, {1, u"7.1f"}, {2, u"7.2f"}, {3, u"7.3f"}, {4, u"7.4f"}, {9, u"6.0f"},
-        {-1, u"6.0f"}};
+        {0,  u"6.0f"},
+        {1,  u"7.1f"},
+        {2,  u"7.2f"},
+        {3,  u"7.3f"},
+        {4,  u"7.4f"},
+        {9,  u"6.0f"},
+        {-1, u"6.0f"}
+    };
     for (const auto& [format, expected] : cases) {
         set(u"format", format);
         EXPECT_EQ(displayFormat(u"measured_parameter"), expected) << "format " << format;
@@ -47,10 +53,15 @@ TEST_F(Conditions, LinearisedUnitsFollowTheMode) {
         std::u16string lastText;
     };
     const std::vector<Case> cases = {
-        {0, 19, 8, u"mbar", u"inHg"},    {1, 23, 57, u"%", u"Special"},
-        {243, 19, 57, u"%", u"Special"}, {241, 19, 57, u"%", u"Special"},
-        {242, 19, 57, u"%", u"Special"}, {240, 18, 57, u"%", u"Special"},
-        {7, 0, 0, u"", u""},             {244, 0, 0, u"", u""}};
+        {0,   19, 8,  u"mbar", u"inHg"   },
+        {1,   23, 57, u"%",    u"Special"},
+        {243, 19, 57, u"%",    u"Special"},
+        {241, 19, 57, u"%",    u"Special"},
+        {242, 19, 57, u"%",    u"Special"},
+        {240, 18, 57, u"%",    u"Special"},
+        {7,   0,  0,  u"",     u""       },
+        {244, 0,  0,  u"",     u""       }
+    };
     for (const auto& c : cases) {
         set(u"linearisation_mode", c.mode);
         for (const std::u16string name : {u"lin_units", u"lin_units_edit"}) {
@@ -79,9 +90,18 @@ TEST_F(Conditions, DisplayValuesTakeTheUnitOfTheLinearisedValue) {
         std::u16string expected;
     };
     const std::vector<Case> cases = {
-        {1, 19, u"m3/h"}, {0, 8, u"mbar"},   {0, 19, u""},   {243, 19, u"%"}, {243, 999, u"%"},
-        {5, 8, u""},      {241, 45, u"m"},   {242, 42, u"i_gal"}, {240, 42, u"igal"},
-        {240, 243, u"m3*10"}, {240, 45, u""}};
+        {1,   19,  u"m3/h" },
+        {0,   8,   u"mbar" },
+        {0,   19,  u""     },
+        {243, 19,  u"%"    },
+        {243, 999, u"%"    },
+        {5,   8,   u""     },
+        {241, 45,  u"m"    },
+        {242, 42,  u"i_gal"},
+        {240, 42,  u"igal" },
+        {240, 243, u"m3*10"},
+        {240, 45,  u""     }
+    };
     for (const auto& c : cases) {
         set(u"linearisation_mode", c.mode);
         set(u"lin_units_edit", c.unit);
@@ -95,12 +115,16 @@ TEST_F(Conditions, DisplayValuesTakeTheUnitOfTheLinearisedValue) {
 
 TEST_F(Conditions, AlarmModesExtendOnlyAboveFirmware6571) {
     const std::vector<std::tuple<std::int32_t, std::int32_t, std::size_t>> cases = {
-        {6571, 6571, 3}, {6572, 6571, 6}, {6571, 6572, 6}, {6570, 0, 3}, {7000, 7000, 6}};
+        {6571, 6571, 3},
+        {6572, 6571, 6},
+        {6571, 6572, 6},
+        {6570, 0,    3},
+        {7000, 7000, 6}
+    };
     for (const auto& [device, chosen, count] : cases) {
         firmware(device, chosen);
         compute(u"alarm_selection_code_1");
-        EXPECT_EQ(entriesOf(u"alarm_selection_code_1").size(), count)
-            << device << "/" << chosen;
+        EXPECT_EQ(entriesOf(u"alarm_selection_code_1").size(), count) << device << "/" << chosen;
     }
     firmware(6572, 0);
     compute(u"alarm_selection_code_1");
@@ -110,8 +134,12 @@ TEST_F(Conditions, AlarmModesExtendOnlyAboveFirmware6571) {
 
 TEST_F(Conditions, OperatingModeTextsChangeFromFirmware6571) {
     const std::vector<std::tuple<std::int32_t, std::int32_t, bool>> cases = {
-        {6570, 6570, true}, {6571, 6570, false}, {6570, 6571, false}, {0, 0, true},
-        {6572, 6572, false}};
+        {6570, 6570, true },
+        {6571, 6570, false},
+        {6570, 6571, false},
+        {0,    0,    true },
+        {6572, 6572, false}
+    };
     for (const auto& [device, chosen, mixedCase] : cases) {
         firmware(device, chosen);
         compute(u"linearisation_mode");
@@ -128,7 +156,11 @@ TEST_F(Conditions, OperatingModeTextsChangeFromFirmware6571) {
 
 TEST_F(Conditions, TableEditModeOffersEntry4OnlyBeforeFirmware6571) {
     const std::vector<std::tuple<std::int32_t, std::int32_t, std::size_t>> cases = {
-        {6570, 6570, 5}, {6571, 0, 4}, {0, 6571, 4}, {6572, 6572, 4}};
+        {6570, 6570, 5},
+        {6571, 0,    4},
+        {0,    6571, 4},
+        {6572, 6572, 4}
+    };
     for (const auto& [device, chosen, count] : cases) {
         firmware(device, chosen);
         compute(u"linearization_edit_mode");
@@ -142,12 +174,14 @@ TEST_F(Conditions, FirmwareVersionsAndTheirWriteAccess) {
         std::vector<std::int32_t> entries;
         bool writable;
     };
-    const std::vector<Case> cases = {{0, {0, 6571, 6572}, true},
-                                     {-1, {0, 6571, 6572}, true},
-                                     {1, {0, 6571, 6572}, false},
-                                     {6570, {0, 6571, 6572}, false},
-                                     {6571, {6571, 6572}, false},
-                                     {6572, {6572}, false}};
+    const std::vector<Case> cases = {
+        {0,    {0, 6571, 6572}, true },
+        {-1,   {0, 6571, 6572}, true },
+        {1,    {0, 6571, 6572}, false},
+        {6570, {0, 6571, 6572}, false},
+        {6571, {6571, 6572},    false},
+        {6572, {6572},          false}
+    };
     for (const auto& c : cases) {
         set(u"instr_and_softw_no", c.firmware);
         EXPECT_EQ(writable(u"instr_and_softw_no_ENUM"), c.writable) << c.firmware;
@@ -158,8 +192,12 @@ TEST_F(Conditions, FirmwareVersionsAndTheirWriteAccess) {
 TEST_F(Conditions, XyTableAccessFollowsTheTableEditMode) {
     // mode, X writable, X class, Y writable
     const std::vector<std::tuple<std::int32_t, bool, int, bool>> cases = {
-        {0, false, 8, false}, {1, true, 8, true}, {2, false, 9, true}, {3, false, 8, false},
-        {4, false, 8, false}};
+        {0, false, 8, false},
+        {1, true,  8, true },
+        {2, false, 9, true },
+        {3, false, 8, false},
+        {4, false, 8, false}
+    };
     for (const auto& [mode, xWritable, xClass, yWritable] : cases) {
         set(u"linearization_edit_mode", mode);
         EXPECT_EQ(writable(u"xy_table_X"), xWritable) << "mode " << mode;
@@ -188,22 +226,26 @@ TEST_F(Conditions, SecurityLockingIsWritableForEveryValueBut9999) {
 TEST_F(Conditions, ValidityFromComputeVarAttrsAndComputeVarValidityAgree) {
     // mode -> valid for (lin_units_edit, density_factor), (xy_table_index, _X, _Y)
     const std::vector<std::tuple<std::int32_t, bool, bool>> cases = {
-        {0, false, false},  {1, false, false},  {243, false, false}, {240, true, false},
-        {241, true, false}, {242, true, true},  {7, false, false}};
+        {0,   false, false},
+        {1,   false, false},
+        {243, false, false},
+        {240, true,  false},
+        {241, true,  false},
+        {242, true,  true },
+        {7,   false, false}
+    };
     for (const auto& [mode, levelValid, curveValid] : cases) {
         set(u"linearisation_mode", mode);
-        for (const std::u16string name :
-             {u"lin_units_edit", u"density_factor", u"xy_table_index", u"xy_table_X",
-              u"xy_table_Y"}) {
-            const bool expected = name == u"lin_units_edit" || name == u"density_factor"
-                                      ? levelValid
-                                      : curveValid;
+        for (const std::u16string name : {u"lin_units_edit", u"density_factor", u"xy_table_index",
+                                          u"xy_table_X", u"xy_table_Y"}) {
+            const bool expected =
+                name == u"lin_units_edit" || name == u"density_factor" ? levelValid : curveValid;
             auto& v = variable(name);
             v.validity = !expected;
             Ref<host::Object> obj(&v);
-            EXPECT_EQ(host_.model().ComputeVarValidity(host_.kernel(), host_.componentModel(),
-                                                        name, obj),
-                      expected)
+            EXPECT_EQ(
+                host_.model().ComputeVarValidity(host_.kernel(), host_.componentModel(), name, obj),
+                expected)
                 << utf8(name) << " mode " << mode;
             v.validity = !expected;
             EXPECT_EQ(compute(name).validity, expected) << utf8(name) << " mode " << mode;
@@ -218,7 +260,7 @@ TEST_F(Conditions, CreepFlowSuppressionIsNeverValid) {
         v.validity = true;
         Ref<host::Object> obj(&v);
         EXPECT_FALSE(host_.model().ComputeVarValidity(host_.kernel(), host_.componentModel(),
-                                                       u"creep_flow_supppress", obj));
+                                                      u"creep_flow_supppress", obj));
         v.validity = true;
         EXPECT_FALSE(compute(u"creep_flow_supppress").validity);
     }

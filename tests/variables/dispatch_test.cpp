@@ -13,8 +13,7 @@ class Dispatch : public VariableTest {
         return host_.model().ComputeVarAttrs(host_.kernel(), host_.componentModel(), name, obj);
     }
     bool validity(const std::u16string& name, Ref<host::Object> obj) {
-        return host_.model().ComputeVarValidity(host_.kernel(), host_.componentModel(), name,
-                                                obj);
+        return host_.model().ComputeVarValidity(host_.kernel(), host_.componentModel(), name, obj);
     }
 };
 

@@ -46,11 +46,12 @@ TEST_F(Lookups, DescriptionsFollowTheHostsCodeTableEntries) {
         bool bit;
     };
     const std::vector<Case> cases = {
-        {u"physical_signaling_code", u"physical_signaling_codes", 2, false},
-        {u"write_protect", u"write_protect_code", 251, false},
+        {u"physical_signaling_code",   u"physical_signaling_codes",    2,   false},
+        {u"write_protect",             u"write_protect_code",          251, false},
         {u"private_label_distributor", u"company_identification_code", 100, false},
-        {u"output_transfer_function", u"transfer_function_code", 0, false},
-        {u"device_flags", u"flag_assignment", 4, true}};
+        {u"output_transfer_function",  u"transfer_function_code",      0,   false},
+        {u"device_flags",              u"flag_assignment",             4,   true }
+    };
     for (const auto& c : cases) {
         auto& entry = tableEntry(c.table, c.value);
         const std::u16string original = entry.description;
@@ -117,9 +118,11 @@ class IndexType : public VariableTest {
 };
 
 TEST_F(IndexType, ValidIndicesAreTheArraysElementsAtTheMomentOfTheCall) {
-    for (const auto& [variable, arrayName] :
-         {std::pair<std::u16string, std::u16string>{u"variable_array_index", u"variable_array_val"},
-          {u"format_table_index", u"format_table"}}) {
+    for (const auto& [variable, arrayName] : {
+             std::pair<std::u16string, std::u16string>{u"variable_array_index",
+                                                       u"variable_array_val"                   },
+             {u"format_table_index",   u"format_table"}
+    }) {
         auto& a = array(arrayName);
         compute(variable);
         auto& type = typeOf(variable);

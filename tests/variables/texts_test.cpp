@@ -50,13 +50,21 @@ class Texts : public VariableTest {
     // Every text of every variable except the code tables (their data is written elsewhere),
     // computed for old and new firmware so that both sets of conditional texts appear.
     std::vector<std::pair<std::string, std::u16string>> allTexts() {
-        static const std::set<std::u16string> kCodeTables = {
-            u"rosemount_model_code", u"rosemount_analytical_model_code", u"kayray_model_code",
-            u"micro_motion_model_code", u"units_code", u"transfer_function_code",
-            u"material_code", u"alarm_selection_code", u"write_protect_code",
-            u"company_identification_code", u"burst_mode_control_code",
-            u"physical_signaling_codes", u"flag_assignment", u"operating_mode_code",
-            u"analog_output_numbers_code"};
+        static const std::set<std::u16string> kCodeTables = {u"rosemount_model_code",
+                                                             u"rosemount_analytical_model_code",
+                                                             u"kayray_model_code",
+                                                             u"micro_motion_model_code",
+                                                             u"units_code",
+                                                             u"transfer_function_code",
+                                                             u"material_code",
+                                                             u"alarm_selection_code",
+                                                             u"write_protect_code",
+                                                             u"company_identification_code",
+                                                             u"burst_mode_control_code",
+                                                             u"physical_signaling_codes",
+                                                             u"flag_assignment",
+                                                             u"operating_mode_code",
+                                                             u"analog_output_numbers_code"};
         std::vector<std::pair<std::string, std::u16string>> out;
         for (const std::int32_t firmware : {0, 7000}) {
             set(u"instr_and_softw_no", firmware);
@@ -89,12 +97,15 @@ class Texts : public VariableTest {
 TEST_F(Texts, EverySectionIsARealTranslationInTheFixedOrder) {
     // Texts whose sections repeat the default, exactly as the device defines them.
     const std::set<std::u16string> kSameInBoth = {
-        u"Linear|049Linear",         u"LINEAR|049LINEAR",         u"DISABLED|049DISABLED",
-        u"VERSION 7.0|049VERSION 7.0", u"VERSION 7.1|049VERSION 7.1",
-        u"VERSION 7.2|049VERSION 7.2"};
+        u"Linear|049Linear",           u"LINEAR|049LINEAR",
+        u"DISABLED|049DISABLED",       u"VERSION 7.0|049VERSION 7.0",
+        u"VERSION 7.1|049VERSION 7.1", u"VERSION 7.2|049VERSION 7.2"};
     const std::vector<std::vector<std::u16string>> kShapes = {
-        {u"fr", u"de", u"kt"}, {u"049"}, {u"en", u"de", u"fr", u"it"},
-        {u"de", u"es", u"fr", u"it", u"nl"}};
+        {u"fr",   u"de", u"kt"},
+        {      u"049"},
+        { u"en",      u"de",  u"fr", u"it"},
+        { u"de",       u"es",  u"fr", u"it", u"nl"}
+    };
     for (const auto& [where, text] : allTexts()) {
         const auto [head, sections] = split(text);
         // The sections present keep the order of one of the shapes.
@@ -117,8 +128,8 @@ TEST_F(Texts, EverySectionIsARealTranslationInTheFixedOrder) {
                 EXPECT_NE(s.text, head) << where << " " << utf8(s.tag) << " copies the default";
             }
             if (s.tag == u"kt") {
-                EXPECT_TRUE(std::all_of(s.text.begin(), s.text.end(),
-                                        [](char16_t c) { return c < 0x80; }))
+                EXPECT_TRUE(
+                    std::all_of(s.text.begin(), s.text.end(), [](char16_t c) { return c < 0x80; }))
                     << where << " kt is written in Latin letters";
             }
         }
@@ -137,14 +148,23 @@ TEST_F(Texts, RowsCarryTheSectionsTheDeviceNames) {
         Tags expected;
     };
     const std::vector<Case> cases = {
-        {u"manufacturer_id", false, fdk}, {u"request_preambles", false, fdk},
-        {u"message", false, fdk},         {u"final_assembly_number", false, fdk},
-        {u"xmtr_specific_status_1", false, fdk}, {u"xmtr_specific_status_2", true, fdk},
-        {u"device_flags", true, fd},      {u"device_status", false, de},
-        {u"device_status", true, fdk},    {u"tag", false, g049},
-        {u"sensor_minimum_span", false, g049}, {u"zero_correction_value", false, g049},
-        {u"alarm_selection_code_1", false, de}, {u"__QMX__DynAvailTime", true, de},
-        {u"__QMX__RefreshOnConnect", true, de}, {u"burst_mode_select", true, fdk}};
+        {u"manufacturer_id",         false, fdk },
+        {u"request_preambles",       false, fdk },
+        {u"message",                 false, fdk },
+        {u"final_assembly_number",   false, fdk },
+        {u"xmtr_specific_status_1",  false, fdk },
+        {u"xmtr_specific_status_2",  true,  fdk },
+        {u"device_flags",            true,  fd  },
+        {u"device_status",           false, de  },
+        {u"device_status",           true,  fdk },
+        {u"tag",                     false, g049},
+        {u"sensor_minimum_span",     false, g049},
+        {u"zero_correction_value",   false, g049},
+        {u"alarm_selection_code_1",  false, de  },
+        {u"__QMX__DynAvailTime",     true,  de  },
+        {u"__QMX__RefreshOnConnect", true,  de  },
+        {u"burst_mode_select",       true,  fdk }
+    };
     for (const auto& c : cases) {
         auto& v = compute(c.name);
         EXPECT_EQ(tags(c.help ? v.help.value() : v.label.value()), c.expected)
@@ -181,7 +201,8 @@ TEST_F(Texts, TellingTextsAreExact) {
     EXPECT_EQ(points[20].second, u"POINT 21|049PUNKT 21");
     compute(u"nul_unit");
     EXPECT_EQ(entriesOf(u"nul_unit"), (std::vector<std::pair<std::int32_t, std::u16string>>{
-                                          {250, u""}}));
+                                          {250, u""}
+    }));
     compute(u"security_locking_BACKUP");
     EXPECT_FALSE(variable(u"security_locking_BACKUP").label.has_value());
 }
@@ -191,7 +212,8 @@ TEST_F(Texts, StatusByteDescriptionsKeepTheirDisplayLayout) {
     const std::vector<std::pair<std::u16string, std::vector<std::size_t>>> cases = {
         {u"xmtr_specific_status_0", {78, 57, 57, 78, 78, 78, 78, 57}},
         {u"xmtr_specific_status_1", {57, 57, 57, 83, 83, 83, 57, 57}},
-        {u"xmtr_specific_status_2", {57, 78, 78, 78, 78, 78, 78, 57}}};
+        {u"xmtr_specific_status_2", {57, 78, 78, 78, 78, 78, 78, 57}}
+    };
     for (const auto& [name, lengths] : cases) {
         compute(name);
         auto& type = typeOf(name);
@@ -202,14 +224,15 @@ TEST_F(Texts, StatusByteDescriptionsKeepTheirDisplayLayout) {
             auto& bit = dynamic_cast<substitute::BitEnumItem&>(*type.bits[i].second);
             EXPECT_EQ(bit.description.size(), lengths[i]) << utf8(name) << " bit " << i;
             EXPECT_TRUE(tags(bit.description).empty());
-            EXPECT_TRUE(dynamic_cast<substitute::OutputClassList&>(
-                            *dynamic_cast<substitute::StatusClassSet&>(*bit.statusClasses)
-                                 .outputClasses)
-                            .items.empty());
+            EXPECT_TRUE(
+                dynamic_cast<substitute::OutputClassList&>(
+                    *dynamic_cast<substitute::StatusClassSet&>(*bit.statusClasses).outputClasses)
+                    .items.empty());
         }
     }
     compute(u"xmtr_specific_status_0");
-    auto& bit = dynamic_cast<substitute::BitEnumItem&>(*typeOf(u"xmtr_specific_status_0").bits[7].second);
+    auto& bit =
+        dynamic_cast<substitute::BitEnumItem&>(*typeOf(u"xmtr_specific_status_0").bits[7].second);
     EXPECT_EQ(bit.description, u"SENSOR OVERPRESSURE  REFER TO MANUAL      ERROR   NO. 115");
 }
 

@@ -14,7 +14,9 @@ namespace variables_test {
 
 using substitute::Ref;
 
-inline std::string utf8(std::u16string_view s) { return host::toUtf8(s); }
+inline std::string utf8(std::u16string_view s) {
+    return host::toUtf8(s);
+}
 
 // One journal line as "Obj.Member(args)" for calls, "Obj.Member=value" for lets (an index
 // first: "Obj.Member[i]=value"), "Obj.Member:=obj" for sets and "Obj.Member->result" for gets.
@@ -72,8 +74,7 @@ class VariableTest : public ::testing::Test {
 
     // The registered variable object of the substitute host.
     substitute::Variable& variable(std::u16string_view name) {
-        auto* v = dynamic_cast<substitute::Variable*>(
-            host_.item(host::kVariableKind, name).get());
+        auto* v = dynamic_cast<substitute::Variable*>(host_.item(host::kVariableKind, name).get());
         if (v == nullptr) {
             throw std::runtime_error("no variable " + utf8(name));
         }
