@@ -197,7 +197,7 @@ void setUnit(const Row& row, DeviceState& state, const Ref<host::Variable>& var)
 }
 
 Ref<host::ItemList> actionList(const ComputeCall& call, std::u16string_view method) {
-    const Ref<host::ItemList> list = call.library.create<host::ItemList>();
+    Ref<host::ItemList> list = call.library.create<host::ItemList>();
     list->Add(newRef(call.library, method, host::kMethodKind), 1, 0);
     return list;
 }

@@ -26,6 +26,13 @@ constexpr std::int32_t kLevelLinear = 241;
 constexpr std::int32_t kLevelManual = 242;
 constexpr std::int32_t kPressurePercent = 243;
 
+// security_locking holds this value once the device is locked for good.
+constexpr std::int32_t kPermanentLock = 9999;
+
+// Table edit modes that let the user type points.
+constexpr std::int32_t kManualEntry = 1;
+constexpr std::int32_t kSemiautomatic = 2;
+
 // Firmware numbers: 6571 is version 7.1, 6572 version 7.2.
 constexpr std::int32_t kVersion71 = 6571;
 constexpr std::int32_t kVersion72 = 6572;
@@ -189,7 +196,7 @@ void firmwareVersionEntries(DeviceState& state, EntrySink& sink) {
 }
 
 ClassMask xyTableXClasses(DeviceState& state) {
-    return state.is(kEditMode, 2) ? kDynamic : kDevice;
+    return state.is(kEditMode, kSemiautomatic) ? kDynamic : kDevice;
 }
 
 bool xyTableXWritable(DeviceState& state) {
@@ -197,7 +204,7 @@ bool xyTableXWritable(DeviceState& state) {
 }
 
 bool xyTableYWritable(DeviceState& state) {
-    return anyOf(state, kEditMode, {2, 1});
+    return anyOf(state, kEditMode, {kSemiautomatic, kManualEntry});
 }
 
 bool firmwareVersionWritable(DeviceState& state) {
