@@ -200,7 +200,7 @@ ClassMask xyTableXClasses(DeviceState& state) {
 }
 
 bool xyTableXWritable(DeviceState& state) {
-    return state.is(kEditMode, 1);
+    return state.is(kEditMode, kManualEntry);
 }
 
 bool xyTableYWritable(DeviceState& state) {
@@ -212,7 +212,7 @@ bool firmwareVersionWritable(DeviceState& state) {
 }
 
 bool securityLockingWritable(DeviceState& state) {
-    return !state.is(kSecurityLocking, 9999);
+    return !state.is(kSecurityLocking, kPermanentLock);
 }
 
 bool levelOrVolumeMode(DeviceState& state) {
