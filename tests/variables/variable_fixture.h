@@ -27,7 +27,9 @@ inline std::string renderValue(const nlohmann::json& v) {
     if (v.is_string()) {
         return "\"" + v.get<std::string>() + "\"";
     }
-    const auto& [type, value] = *v.items().begin();
+    const auto first = v.begin();
+    const std::string type = first.key();
+    const nlohmann::json& value = first.value();
     if (type == "obj") {
         return value.get<std::string>();
     }
