@@ -161,11 +161,11 @@ void addBits(const ComputeCall& call, const Row& row, TypeEntries& texts,
                 status->put_Flag(c, true);
             }
         }
-        for (const OutputClassSpec& spec : bit.outputs) {
+        for (const OutputClassRow& outputRow : bit.outputs) {
             const Ref<host::OutputClass> output = call.library.create<host::OutputClass>();
-            output->put_OutputKind(spec.kind);
-            output->put_Flag(0, spec.manual);
-            output->put_Flag(1, spec.bad);
+            output->put_OutputKind(outputRow.kind);
+            output->put_Flag(0, outputRow.manual);
+            output->put_Flag(1, outputRow.bad);
             status->get_OutputClasses()->Add(output);
         }
         type->AddBit(bit.mask, item);

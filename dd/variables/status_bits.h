@@ -10,13 +10,13 @@
 
 namespace dd::variables {
 
-inline constexpr std::array<OutputClassSpec, 1> kDynamicVariablesBad{
+inline constexpr std::array<OutputClassRow, 1> kDynamicVariablesBad{
     {
      {kDynamicVariablesOutput, false, true},
      }
 };
-inline constexpr std::array<OutputClassSpec, 1> kAnalogOutputBad{{{kAnalogOutput, false, true}}};
-inline constexpr std::array<OutputClassSpec, 1> kAnalogOutputManual{
+inline constexpr std::array<OutputClassRow, 1> kAnalogOutputBad{{{kAnalogOutput, false, true}}};
+inline constexpr std::array<OutputClassRow, 1> kAnalogOutputManual{
     {
      {kAnalogOutput, true, false},
      }

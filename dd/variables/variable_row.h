@@ -60,7 +60,7 @@ struct Range {
 };
 
 // One output class of a status bit: OutputKind, then Flag(0) (manual) and Flag(1) (bad).
-struct OutputClassSpec {
+struct OutputClassRow {
     std::int32_t kind = 0;
     bool manual = false;
     bool bad = false;
@@ -73,7 +73,7 @@ struct BitEntry {
     // Empty where the row's describedBy code table supplies the text.
     std::u16string_view description;
     StatusMask statusClasses = 0;
-    std::span<const OutputClassSpec> outputs;
+    std::span<const OutputClassRow> outputs;
 };
 
 // Receives the entries that a conditional enumeration selects, one at a time, so that the
