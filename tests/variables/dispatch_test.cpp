@@ -1,0 +1,98 @@
+// The variable entry points: dispatch by exact name, ComputeVarType, validity answers, and
+// clean failures when the host hands over Nothing or a call fails.
+#include <gtest/gtest.h>
+
+#include "tests/variables/variable_fixture.h"
+
+namespace variables_test {
+namespace {
+
+class Dispatch : public VariableTest {
+  protected:
+    Ref<host::Object> attrs(const std::u16string& name, Ref<host::Object> obj) {
+        return host_.model().ComputeVarAttrs(host_.kernel(), host_.componentModel(), name, obj);
+    }
+    bool validity(const std::u16string& name, Ref<host::Object> obj) {
+        return host_.model().ComputeVarValidity(host_.kernel(), host_.componentModel(), name, obj);
+    }
+};
+
+TEST_F(Dispatch, UnregisteredNamesLeaveObjUntouched) {
+    for (const std::u16string name : {u"TAG", u"tag ", u" tag", u"Tag", u"", u"xy_table_x",
+                                      u"lin_units_edit2", u"__qmx__PatchRev"}) {
+        Ref<host::Object> obj(&variable(u"tag"));
+        host_.recorder().startRecording();
+        const Ref<host::Object> result = attrs(name, obj);
+        host_.recorder().stopRecording();
+        EXPECT_EQ(result.get(), obj.get()) << utf8(name);
+        EXPECT_TRUE(host_.recorder().journal().empty()) << utf8(name);
+    }
+}
+
+TEST_F(Dispatch, ComputeVarTypeMakesTheSameCallsAsComputeVarAttrs) {
+    set(u"linearisation_mode", 1);
+    set(u"lin_units_edit", 19);
+    using Member = Ref<host::Object> (component::DataModel::*)(
+        const Ref<host::Kernel>&, const Ref<host::ComponentModel>&, const std::u16string&,
+        Ref<host::Object>&);
+    const auto journalOfMember = [&](Member member, const std::u16string& name) {
+        Ref<host::Object> obj = host_.item(host::kVariableKind, name);
+        if (obj) {
+            substitute::Recorder::Suspend quiet(host_.recorder());
+            variable(name).type = host_.library().create<host::VariableType>();
+        }
+        host_.recorder().startRecording();
+        const Ref<host::Object> result =
+            (host_.model().*member)(host_.kernel(), host_.componentModel(), name, obj);
+        host_.recorder().stopRecording();
+        EXPECT_EQ(result.get(), obj.get());
+        return host_.recorder().journal();
+    };
+    for (const std::u16string name : {u"display_at_04", u"device_status",
+                                      u"private_label_distributor", u"lin_units", u"nothing"}) {
+        EXPECT_EQ(journalOfMember(&component::DataModel::ComputeVarType, name),
+                  journalOfMember(&component::DataModel::ComputeVarAttrs, name))
+            << utf8(name);
+    }
+}
+
+TEST_F(Dispatch, ValidityOfVariablesWithoutAProcedureIsTheFlagObjCarries) {
+    for (const bool flag : {true, false}) {
+        for (const std::u16string name : {u"tag", u"units_code", u"__QMX__InterfaceVersion"}) {
+            auto& v = variable(name);
+            v.validity = flag;
+            EXPECT_EQ(validity(name, Ref<host::Object>(&v)), flag) << utf8(name);
+        }
+        auto& v = variable(u"tag");
+        v.validity = flag;
+        EXPECT_EQ(validity(u"TAG", Ref<host::Object>(&v)), flag);
+    }
+}
+
+TEST_F(Dispatch, NothingForObjFailsTheMemberCleanly) {
+    EXPECT_THROW(attrs(u"tag", nullptr), host::Error);
+    EXPECT_THROW(validity(u"creep_flow_supppress", nullptr), host::Error);
+    // An unregistered name does not look at Obj at all.
+    EXPECT_EQ(attrs(u"not_a_variable", nullptr).get(), nullptr);
+}
+
+TEST_F(Dispatch, AFailingHostCallAtAnyPointFailsTheMemberCleanly) {
+    set(u"linearisation_mode", 1);
+    set(u"lin_units_edit", 19);
+    for (const std::u16string name :
+         {u"display_at_04", u"device_status", u"instr_and_softw_no_ENUM", u"security_locking",
+          u"physical_signaling_code", u"pressure_unit_edit"}) {
+        const std::size_t calls = journalOf(name).size();
+        ASSERT_GT(calls, 0U);
+        for (std::uint64_t n = 1; n <= calls; ++n) {
+            host_.recorder().failAt(n);
+            EXPECT_THROW(host_.compute(host::kVariableKind, name), host::Error)
+                << utf8(name) << " call " << n;
+        }
+        host_.recorder().failAt(0);
+        EXPECT_NO_THROW(compute(name));
+    }
+}
+
+} // namespace
+} // namespace variables_test
