@@ -160,6 +160,7 @@ void ItemRegistry::Add(const Ref<host::ItemDefinition>& definition) {
         throw host::Error(host::kInvalidArg, u"The item is already registered");
     }
     definitions.push_back(d);
+    owners.emplace_back(d->owner()); // a definition does not own its item: the registry does
 }
 
 Ref<ItemDefinition> ItemRegistry::lookup(std::u16string_view name, std::int32_t kind) const {

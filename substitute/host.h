@@ -160,6 +160,8 @@ class ItemRegistry final : public Hosted<host::ItemRegistry> {
     void Add(const Ref<host::ItemDefinition>& definition) override;
     [[nodiscard]] Ref<ItemDefinition> lookup(std::u16string_view name, std::int32_t kind) const;
     std::vector<Ref<ItemDefinition>> definitions;
+    // The registered items themselves, kept alive for as long as the registry lives.
+    std::vector<Ref<host::Object>> owners;
 };
 
 } // namespace substitute

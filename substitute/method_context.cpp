@@ -100,7 +100,12 @@ class MethodContext : public Hosted<host::MethodContext> {
         rec().enter();
         double value = host_->value(name).number();
         if (answer(show(prompt, ids), value)) {
-            host_->setValueText(name, host::fromUtf8(shortNumber(value)));
+            // Typed after the definition when the variable is registered, else kept as entered.
+            if (host_->item(host::kVariableKind, name)) {
+                host_->setValueText(name, host::fromUtf8(shortNumber(value)));
+            } else {
+                host_->setValue(name, value);
+            }
         }
         rec().log(*this, "GetDeviceVariableValue", Access::Call, {prompt, ids, name},
                   std::int32_t{0});
