@@ -137,8 +137,8 @@ inline std::vector<std::u16string> promptTexts(const substitute::Host& host) {
 }
 
 // A loaded host that records the next method run.
-struct Run {
-    explicit Run(dd::Settings settings = {}) : host(settings) {
+struct MethodRunner {
+    explicit MethodRunner(dd::Settings settings = {}) : host(settings) {
         host.load();
     }
     // Runs the method with the script as set; the journal holds exactly this run.
