@@ -4,7 +4,11 @@
 // Prompt and option texts are left out of the sequence; promptTexts() lists them.
 #pragma once
 
+#include <deque>
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -117,7 +121,8 @@ inline std::vector<std::string> calls(const substitute::Host& host) {
     return out;
 }
 
-// The texts passed to prompting services, in order: the prompt, then the options.
+// The texts passed to prompting services and DictionaryString, in order: the prompt, then
+// the options.
 inline std::vector<std::u16string> promptTexts(const substitute::Host& host) {
     std::vector<std::u16string> out;
     auto& recorder = const_cast<substitute::Host&>(host).recorder();
@@ -128,7 +133,7 @@ inline std::vector<std::u16string> promptTexts(const substitute::Host& host) {
             continue;
         }
         for (std::size_t i = 0; i < j["args"].size(); ++i) {
-            if (isTextArgument(member, i) && member != "DictionaryString") {
+            if (isTextArgument(member, i)) {
                 out.push_back(host::fromUtf8(j["args"][i].get<std::string>()));
             }
         }
@@ -149,5 +154,29 @@ struct MethodRunner {
     }
     substitute::Host host;
 };
+
+// One run of a body under scripted answers, values and response codes, and the services its
+// own context must see.
+struct Scenario {
+    std::string title;
+    std::u16string method;
+    std::vector<std::pair<std::u16string, host::Variant>> values;
+    std::deque<double> answers;
+    std::map<std::int16_t, std::uint8_t> responseCodes;
+    int abortAt = 0;
+    std::vector<std::string> expected;
+};
+
+inline std::unique_ptr<MethodRunner> play(const Scenario& s, dd::Settings settings = {}) {
+    auto runner = std::make_unique<MethodRunner>(settings);
+    for (const auto& [name, value] : s.values) {
+        runner->host.setValue(name, value);
+    }
+    runner->host.script().answers = s.answers;
+    runner->host.script().responseCodes = s.responseCodes;
+    runner->host.script().abortAtCheckedService = s.abortAt;
+    (*runner)(s.method);
+    return runner;
+}
 
 } // namespace methods_test
