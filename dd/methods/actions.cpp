@@ -24,16 +24,19 @@ constexpr std::int32_t kResetPollSeconds = 8;
 constexpr std::u16string_view kDeviceResetMessage =
     u"Device reset...|049Gerät wird zurückgesetzt...";
 
-// A table point write sends the edited variable at its index of variable_array_val.
+// A table point write sends the edited variable (xy_table_index, xy_table_X, xy_table_Y) at its
+// index of variable_array_val.
 struct TablePoint {
     std::u16string_view name;
     std::int16_t index;
 };
+// clang-format off
 constexpr std::array<TablePoint, 3> kTablePoints{{
-    {u"post_edit_37", 55}, // xy_table_index
-    {u"post_edit_38", 56}, // xy_table_X
-    {u"post_edit_39", 57}, // xy_table_Y
+    {u"post_edit_37", 55},
+    {u"post_edit_38", 56},
+    {u"post_edit_39", 57},
 }};
+// clang-format on
 
 // After an edit of one unit, the other unit follows while the two are not yet synchronised.
 struct UnitCopy {
@@ -41,10 +44,12 @@ struct UnitCopy {
     std::u16string_view destination;
     std::u16string_view source;
 };
+// clang-format off
 constexpr std::array<UnitCopy, 2> kUnitCopies{{
     {u"post_edit_pressure_unit_edit", u"lin_units_edit", u"pressure_unit_edit"},
     {u"post_edit_lin_units_edit", u"pressure_unit_edit", u"lin_units_edit"},
 }};
+// clang-format on
 
 // Before an edit the variable is copied to its backup.
 struct Backup {
@@ -52,10 +57,12 @@ struct Backup {
     std::u16string_view backup;
     std::u16string_view source;
 };
+// clang-format off
 constexpr std::array<Backup, 2> kBackups{{
     {u"preedit_security_locking", u"security_locking_BACKUP", u"security_locking"},
     {u"pre_edit_display_at_04_OFFLINE", u"display_at_04_BACKUP", u"display_at_04_OFFLINE"},
 }};
+// clang-format on
 
 constexpr std::int16_t kLinear = 0;
 constexpr std::int16_t kPercentUnit = 57;

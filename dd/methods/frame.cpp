@@ -99,8 +99,7 @@ void MethodRun::displayResponseStatus(std::int16_t command, std::uint8_t code) {
     abortCheck();
 }
 
-std::int32_t MethodRun::getDeviceVariableValue(std::u16string_view prompt,
-                                               const host::Variant& ids,
+std::int32_t MethodRun::getDeviceVariableValue(std::u16string_view prompt, const host::Variant& ids,
                                                std::u16string_view name) {
     publishLocals();
     const std::int32_t result =
@@ -149,7 +148,9 @@ void MethodRun::setIndex(std::int16_t index) {
     context_->SetIntegerValue(u"variable_array_index", index);
 }
 
-std::uint8_t MethodRun::responseCode() { return status_->get_Element(0); }
+std::uint8_t MethodRun::responseCode() {
+    return status_->get_Element(0);
+}
 
 bool MethodRun::reportResponse(std::int16_t command) {
     if (responseCode() == 0) {
@@ -161,15 +162,25 @@ bool MethodRun::reportResponse(std::int16_t command) {
 
 // ---- locals ----
 
-std::int32_t MethodRun::rc() const { return static_cast<std::int32_t>(rc_.deref().number()); }
+std::int32_t MethodRun::rc() const {
+    return static_cast<std::int32_t>(rc_.deref().number());
+}
 
-void MethodRun::setRc(std::int32_t value) { rc_ = value; }
+void MethodRun::setRc(std::int32_t value) {
+    rc_ = value;
+}
 
-float MethodRun::fval() const { return static_cast<float>(fval_.deref().number()); }
+float MethodRun::fval() const {
+    return static_cast<float>(fval_.deref().number());
+}
 
-void MethodRun::setFval(float value) { fval_ = value; }
+void MethodRun::setFval(float value) {
+    fval_ = value;
+}
 
-void MethodRun::setDisplayText(const std::u16string& text) { display_->put_Text(text); }
+void MethodRun::setDisplayText(const std::u16string& text) {
+    display_->put_Text(text);
+}
 
 host::Variant& MethodRun::local(Local which) {
     switch (which) {
@@ -218,8 +229,8 @@ void MethodRun::abortSequence() {
         Execute(c.call, ref->get_Name(), c.obj, inAbort);
     }
     for (const host::Variant& item : context_->get_AbortMethods()->Enumerate()) {
-        c.call.kernel->GetMethod(host::require<host::ItemRef>(item.deref().object(),
-                                                             "An abort method"));
+        c.call.kernel->GetMethod(
+            host::require<host::ItemRef>(item.deref().object(), "An abort method"));
     }
 }
 

@@ -119,8 +119,8 @@ void ComputeValidity(const ComputeCall& /*call*/, std::u16string_view /*name*/,
     // No method computes a validity of its own: the host object keeps the flag it holds.
 }
 
-void Execute(const ComputeCall& call, const std::u16string& name, const host::Ref<host::Object>& obj,
-             VariantBool& inAbort) {
+void Execute(const ComputeCall& call, const std::u16string& name,
+             const host::Ref<host::Object>& obj, VariantBool& inAbort) {
     if (const auto row = kIndex.find(name)) {
         kRows[*row].body(BodyCall{call, name, obj, inAbort});
     }

@@ -15,9 +15,8 @@ using methods_test::services;
 
 // The checked services of a run: the calls that the body follows with a Status read.
 int checkedCount(const std::vector<std::string>& trace) {
-    return static_cast<int>(std::ranges::count_if(trace, [](const std::string& s) {
-        return s.ends_with("?");
-    }));
+    return static_cast<int>(
+        std::ranges::count_if(trace, [](const std::string& s) { return s.ends_with("?"); }));
 }
 
 // What the body's own context sees of the abort sequence: the registered abort methods are
@@ -56,14 +55,16 @@ TEST(AbortProtocol, Automatic4mAAbortedAtTheNinthCheckEndsThroughTheAbortSequenc
                                   }));
     // No abort method registered: nothing is dispatched and nothing looked up.
     const auto all = calls(run.host);
-    EXPECT_EQ(std::ranges::count_if(all, [](const std::string& s) {
-                  return s.find("CreateMethodContext") != std::string::npos;
-              }),
+    EXPECT_EQ(std::ranges::count_if(all,
+                                    [](const std::string& s) {
+                                        return s.find("CreateMethodContext") != std::string::npos;
+                                    }),
               1);
-    EXPECT_EQ(std::ranges::count_if(all, [](const std::string& s) {
-                  return s.find("GetMethod") != std::string::npos ||
-                         s.find(".Find(") != std::string::npos;
-              }),
+    EXPECT_EQ(std::ranges::count_if(all,
+                                    [](const std::string& s) {
+                                        return s.find("GetMethod") != std::string::npos ||
+                                               s.find(".Find(") != std::string::npos;
+                                    }),
               0);
 }
 
@@ -125,9 +126,8 @@ void abortAtEveryCheck(const std::u16string& method, const std::vector<std::stri
         run(method);
         const auto trace = services(run.host);
         EXPECT_EQ(checkedCount(trace), at);
-        const auto lastCheck = std::ranges::find_if(trace.rbegin(), trace.rend(), [](const auto& s) {
-            return s.ends_with("?");
-        });
+        const auto lastCheck = std::ranges::find_if(trace.rbegin(), trace.rend(),
+                                                    [](const auto& s) { return s.ends_with("?"); });
         const std::vector<std::string> afterIt(lastCheck.base(), trace.end());
         EXPECT_EQ(afterIt, expectedTail);
     }
@@ -158,11 +158,11 @@ TEST(AbortProtocol, ALoopingReadoutStopsAtEveryCheckedServiceAndRunsAbortDynamic
                                       "AbortMethods",
                                       "AbortMethods",
                                   }));
-    EXPECT_EQ(services(run.host, "MethodContext#2"),
-              (std::vector<std::string>{"SetResponseCodeHandling(0)",
-                                        "SetCommStatusHandling(255, 0)",
-                                        "SetDeviceStatusHandling(255, 0)", "SetLocals(Collection#1)",
-                                        "SelectFromList(0)=1?"}));
+    EXPECT_EQ(
+        services(run.host, "MethodContext#2"),
+        (std::vector<std::string>{"SetResponseCodeHandling(0)", "SetCommStatusHandling(255, 0)",
+                                  "SetDeviceStatusHandling(255, 0)", "SetLocals(Collection#1)",
+                                  "SelectFromList(0)=1?"}));
 }
 
 TEST(AbortProtocol, AHookStopsAtEveryCheckedService) {
@@ -204,9 +204,9 @@ TEST(AbortProtocol, AContextWithoutItsSecondInterfaceFailsTheMember) {
     run.host.script().offerContextEx = false;
     EXPECT_THROW(run(u"post_read_lin_units_edit"), host::Error);
     // Nothing but obtaining the context happened.
-    EXPECT_EQ(calls(run.host), (std::vector<std::string>{
-                                   "ComponentModel#1.CreateMethodContext(Method#1, "
-                                   "post_read_lin_units_edit)"}));
+    EXPECT_EQ(calls(run.host),
+              (std::vector<std::string>{"ComponentModel#1.CreateMethodContext(Method#1, "
+                                        "post_read_lin_units_edit)"}));
 }
 
 TEST(AbortProtocol, AnAbortMethodTheRegistryDoesNotKnowFailsTheMember) {
@@ -273,8 +273,7 @@ class LocalsReader final : public substitute::Operator {
             EXPECT_TRUE(item.holds<host::ByRef>()) << "locals are passed by reference";
             s.values.push_back(item.deref());
         }
-        for (const auto& key :
-             {u"fval", u"rc", u"varid", u"status", u"disp_string1", u"slen1"}) {
+        for (const auto& key : {u"fval", u"rc", u"varid", u"status", u"disp_string1", u"slen1"}) {
             if (locals) {
                 try {
                     locals->Item(std::u16string(key));
@@ -339,11 +338,11 @@ TEST(PublishedLocals, EachGroupPublishesItsOwnLocalsBeforeEveryPrompt) {
         std::vector<Keys> keysAtEachPrompt;
     };
     const Case cases[] = {
-        {u"automatic_20mA", 12, {rangeOrReadout, rangeOrReadout}},
-        {u"sim_current", 4, {statusOnly, statusOnly}},
-        // The readout's two prompts, then the prompt of its abort method.
-        {u"temp_value_max_meth", 8, {rangeOrReadout, rangeOrReadout, abortDynamic}},
-        {u"method_actualize_default_values", 4, {statusOnly, statusOnly}},
+        {u"automatic_20mA",                  12, {rangeOrReadout, rangeOrReadout}              },
+        {u"sim_current",                     4,  {statusOnly, statusOnly}                      },
+ // The readout's two prompts, then the prompt of its abort method.
+        {u"temp_value_max_meth",             8,  {rangeOrReadout, rangeOrReadout, abortDynamic}},
+        {u"method_actualize_default_values", 4,  {statusOnly, statusOnly}                      },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(host::toUtf8(c.method));

@@ -24,19 +24,40 @@ TEST(MethodRegistration, RegistersTheThirtyFourMethodsInTableOrderAsKindFour) {
     host.model().InitMethods(host.componentModel(), host.commandList(), host.relationList());
 
     // The order of the device description's method table.
-    const std::vector<std::u16string> expected = {
-        u"method_actualize_default_values", u"automatic_4mA", u"automatic_20mA",
-        u"automatic_bias", u"automatic_low_sensor_cal", u"automatic_high_sensor_cal",
-        u"abort_simulation", u"sim_current", u"abort_dynamic", u"last_diag_meth",
-        u"sensor_pres_min_meth", u"sensor_pres_max_meth", u"int_count_high_meth",
-        u"temp_value_min_meth", u"temp_value_max_meth", u"post_edit_37", u"post_edit_38",
-        u"post_edit_39", u"automatic_zero_correction", u"__QMX__ResetCCFMethod",
-        u"post_edit_linearisation_mode", u"post_edit_pressure_unit_edit",
-        u"post_read_pressure_unit_edit", u"post_edit_lin_units_edit", u"post_read_lin_units_edit",
-        u"postread_instr_and_softw_no", u"preedit_security_locking", u"postedit_security_locking",
-        u"pre_edit_display_at_04_OFFLINE", u"post_edit_display_at_04_OFFLINE",
-        u"__QMX__init_download", u"__QMX__post_download", u"__QMX__post_upload",
-        u"__QMX__pre_download"};
+    const std::vector<std::u16string> expected = {u"method_actualize_default_values",
+                                                  u"automatic_4mA",
+                                                  u"automatic_20mA",
+                                                  u"automatic_bias",
+                                                  u"automatic_low_sensor_cal",
+                                                  u"automatic_high_sensor_cal",
+                                                  u"abort_simulation",
+                                                  u"sim_current",
+                                                  u"abort_dynamic",
+                                                  u"last_diag_meth",
+                                                  u"sensor_pres_min_meth",
+                                                  u"sensor_pres_max_meth",
+                                                  u"int_count_high_meth",
+                                                  u"temp_value_min_meth",
+                                                  u"temp_value_max_meth",
+                                                  u"post_edit_37",
+                                                  u"post_edit_38",
+                                                  u"post_edit_39",
+                                                  u"automatic_zero_correction",
+                                                  u"__QMX__ResetCCFMethod",
+                                                  u"post_edit_linearisation_mode",
+                                                  u"post_edit_pressure_unit_edit",
+                                                  u"post_read_pressure_unit_edit",
+                                                  u"post_edit_lin_units_edit",
+                                                  u"post_read_lin_units_edit",
+                                                  u"postread_instr_and_softw_no",
+                                                  u"preedit_security_locking",
+                                                  u"postedit_security_locking",
+                                                  u"pre_edit_display_at_04_OFFLINE",
+                                                  u"post_edit_display_at_04_OFFLINE",
+                                                  u"__QMX__init_download",
+                                                  u"__QMX__post_download",
+                                                  u"__QMX__post_upload",
+                                                  u"__QMX__pre_download"};
     EXPECT_EQ(host.names(host::kMethodKind), expected);
 
     // Each method: Define(name, 4), Init, Registry, Definition, Add; nothing else, and neither
@@ -64,14 +85,14 @@ TEST(MethodAttributes, SetLabelThenHelpOnlyWhereTheMethodHasThem) {
         std::optional<std::u16string> help;
     };
     const Case cases[] = {
-        {u"method_actualize_default_values", u"read reset code", std::nullopt},
-        {u"automatic_4mA", u" 4 mA VALUE AUTOM.|049 4 mA WERT AUTOM.", std::nullopt},
-        {u"abort_simulation", u"ABORT SIMULATION|049BENDIGUNG SIM.", std::nullopt},
-        {u"post_edit_linearisation_mode", u"Select correct unit",
-         u"Select correct unit and send it to device"},
-        {u"post_read_lin_units_edit", std::nullopt, std::nullopt},
-        {u"__QMX__init_download", std::nullopt, std::nullopt},
-        {u"__QMX__pre_download", std::nullopt, std::nullopt},
+        {u"method_actualize_default_values", u"read reset code",                         std::nullopt},
+        {u"automatic_4mA",                   u" 4 mA VALUE AUTOM.|049 4 mA WERT AUTOM.", std::nullopt},
+        {u"abort_simulation",                u"ABORT SIMULATION|049BENDIGUNG SIM.",      std::nullopt},
+        {u"post_edit_linearisation_mode",    u"Select correct unit",
+         u"Select correct unit and send it to device"                                                },
+        {u"post_read_lin_units_edit",        std::nullopt,                               std::nullopt},
+        {u"__QMX__init_download",            std::nullopt,                               std::nullopt},
+        {u"__QMX__pre_download",             std::nullopt,                               std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(host::toUtf8(c.name));
@@ -127,8 +148,8 @@ TEST(MethodDispatch, NamesThatDifferOrAreUnknownSelectNothing) {
         SCOPED_TRACE(host::toUtf8(name));
         host.recorder().startRecording();
         host::Ref<host::Object> inOut = obj;
-        const auto result = host.model().ComputeMethodAttrs(host.kernel(), host.componentModel(),
-                                                            name, inOut);
+        const auto result =
+            host.model().ComputeMethodAttrs(host.kernel(), host.componentModel(), name, inOut);
         EXPECT_EQ(result, obj);
         EXPECT_EQ(inOut, obj);
         dd::VariantBool inAbort = dd::kFalse;
@@ -146,9 +167,9 @@ TEST(MethodValidity, AnswersTheFlagTheMethodObjectHolds) {
         for (const bool held : {true, false}) {
             host::Ref<host::Object> obj = methodObject(host, u"__QMX__ResetCCFMethod");
             asMethod(obj).validity = held;
-            EXPECT_EQ(host.model().ComputeMethodValidity(host.kernel(), host.componentModel(),
-                                                         name, obj),
-                      held)
+            EXPECT_EQ(
+                host.model().ComputeMethodValidity(host.kernel(), host.componentModel(), name, obj),
+                held)
                 << host::toUtf8(name);
             EXPECT_FALSE(asMethod(obj).label.has_value()) << "validity sets no attribute";
         }

@@ -53,6 +53,7 @@ TEST(DownloadHooks, CheckProtectionAndVersionThenUnlockAndRestore) {
         std::vector<Outcome> after;
         dd::Settings settings{};
     };
+    // clang-format off
     const Case cases[] = {
         {{"init: a write-protected device stops the download",
           u"__QMX__init_download",
@@ -191,6 +192,7 @@ TEST(DownloadHooks, CheckProtectionAndVersionThenUnlockAndRestore) {
            "SetIntegerValue(instr_and_softw_no_ENUM, 6571)", "SaveValues"}},
          {{u"instr_and_softw_no_ENUM", 6571}}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scenario.title);
         const auto run = play(c.scenario, c.settings);
@@ -202,14 +204,15 @@ TEST(DownloadHooks, CheckProtectionAndVersionThenUnlockAndRestore) {
 }
 
 TEST(DownloadHooks, AMismatchWritesNothingToTheDeviceAfterTheRead) {
-    const auto run = play({"",
-                           u"__QMX__pre_download",
-                           {{u"instr_and_softw_no_ENUM", I{6571}},
-                            {u"instr_and_softw_no_DIAGNOSTIC", I{6572}}},
-                           {},
-                           {},
-                           0,
-                           {}});
+    const auto run = play({
+        "",
+        u"__QMX__pre_download",
+        {{u"instr_and_softw_no_ENUM", I{6571}}, {u"instr_and_softw_no_DIAGNOSTIC", I{6572}}},
+        {                            },
+        {                                     },
+        0,
+        {                                               }
+    });
     const auto& sends = run->host.methodLog().sends;
     ASSERT_EQ(sends.size(), 1U);
     EXPECT_EQ(sends[0].command, 144);

@@ -143,9 +143,7 @@ inline std::vector<std::u16string> promptTexts(const substitute::Host& host) {
 
 // A loaded host that records the next method run.
 struct MethodRunner {
-    explicit MethodRunner(dd::Settings settings = {}) : host(settings) {
-        host.load();
-    }
+    explicit MethodRunner(dd::Settings settings = {}) : host(settings) { host.load(); }
     // Runs the method with the script as set; the journal holds exactly this run.
     void operator()(const std::u16string& name, dd::VariantBool inAbort = dd::kFalse) {
         host.recorder().startRecording();
