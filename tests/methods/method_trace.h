@@ -30,7 +30,8 @@ inline std::string shortValue(const nlohmann::json& v) {
     if (v.is_string()) {
         return v.get<std::string>();
     }
-    const auto& [type, inner] = *v.items().begin();
+    const std::string type = v.begin().key();
+    const nlohmann::json& inner = v.begin().value();
     if (type == "obj") {
         return inner.get<std::string>();
     }
