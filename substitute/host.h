@@ -64,6 +64,8 @@ struct MethodScript {
     int abortAtCheckedService = 0;
     // Response code that Send reports per command number (default 0).
     std::map<std::int16_t, std::uint8_t> responseCodes;
+    // What GetLocalVariableValue returns; non-zero: the user cancelled and the value stays.
+    std::int32_t localValueResult = 0;
     // Whether the context offers its second interface.
     bool offerContextEx = true;
     // Optional person behind the prompts; without one the answers above are used.

@@ -100,7 +100,12 @@ class MethodContext : public Hosted<host::MethodContext> {
         rec().enter();
         double value = host_->value(name).number();
         if (answer(show(prompt, ids), value)) {
-            host_->setValueText(name, host::fromUtf8(shortNumber(value)));
+            // Typed after the definition when the variable is registered, else kept as entered.
+            if (host_->item(host::kVariableKind, name)) {
+                host_->setValueText(name, host::fromUtf8(shortNumber(value)));
+            } else {
+                host_->setValue(name, value);
+            }
         }
         rec().log(*this, "GetDeviceVariableValue", Access::Call, {prompt, ids, name},
                   std::int32_t{0});
@@ -114,13 +119,13 @@ class MethodContext : public Hosted<host::MethodContext> {
             throw host::Error(host::kTypeMismatch, u"The value must be passed by reference");
         }
         double entered = value.number();
-        if (answer(show(prompt, ids), entered)) {
+        const std::int32_t result = host_->script().localValueResult;
+        if (answer(show(prompt, ids), entered) && result == 0) {
             *value.as<host::ByRef>().target = static_cast<float>(entered);
         }
-        rec().log(*this, "GetLocalVariableValue", Access::Call, {prompt, ids, value},
-                  std::int32_t{0});
+        rec().log(*this, "GetLocalVariableValue", Access::Call, {prompt, ids, value}, result);
         checked();
-        return 0;
+        return result;
     }
     bool SetIntegerValue(const std::u16string& name, std::int16_t value) override {
         return assign("SetIntegerValue", name, value);

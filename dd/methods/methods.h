@@ -15,7 +15,7 @@ void Compute(const ComputeCall& call, std::u16string_view name, const host::Ref<
 void ComputeValidity(const ComputeCall& call, std::u16string_view name,
                      const host::Ref<host::Object>& obj);
 // Runs the body of the method called `name`; does nothing for any other name.
-void Execute(const ComputeCall& call, const std::u16string& name, const host::Ref<host::Object>& obj,
-             VariantBool& inAbort);
+void Execute(const ComputeCall& call, const std::u16string& name,
+             const host::Ref<host::Object>& obj, VariantBool& inAbort);
 
 } // namespace dd::methods

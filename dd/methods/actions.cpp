@@ -1,0 +1,186 @@
+// Actions the host runs around the editing, reading and writing of single variables: they keep
+// the two units, the backups and the display value at 20 mA consistent, write edited table
+// points at once, map the software number and wait for the device after a reset.
+#include <array>
+
+#include "dd/methods/bodies.h"
+
+namespace dd::methods::bodies {
+
+namespace {
+
+constexpr Frame kPlainFrame{};
+
+constexpr Local kStatusOnly[] = {Local::status};
+constexpr Handling kResponseCodeHandling[] = {Handling::responseCode};
+constexpr Frame kResetWaitFrame{kStatusOnly, kResponseCodeHandling};
+
+constexpr Handling kTablePointHandling[] = {Handling::responseCode, Handling::commStatus,
+                                            Handling::deviceStatus};
+constexpr Frame kTablePointFrame{kStatusOnly, kTablePointHandling};
+
+constexpr std::int16_t kDefaultValuesIndex = 41;
+constexpr std::int32_t kResetPollSeconds = 8;
+constexpr std::u16string_view kDeviceResetMessage =
+    u"Device reset...|049Gerät wird zurückgesetzt...";
+
+// A table point write sends the edited variable (xy_table_index, xy_table_X, xy_table_Y) at its
+// index of variable_array_val.
+struct TablePoint {
+    std::u16string_view name;
+    std::int16_t index;
+};
+// clang-format off
+constexpr std::array<TablePoint, 3> kTablePoints{{
+    {u"post_edit_37", 55},
+    {u"post_edit_38", 56},
+    {u"post_edit_39", 57},
+}};
+// clang-format on
+
+// After an edit of one unit, the other unit follows while the two are not yet synchronised.
+struct UnitCopy {
+    std::u16string_view name;
+    std::u16string_view destination;
+    std::u16string_view source;
+};
+// clang-format off
+constexpr std::array<UnitCopy, 2> kUnitCopies{{
+    {u"post_edit_pressure_unit_edit", u"lin_units_edit", u"pressure_unit_edit"},
+    {u"post_edit_lin_units_edit", u"pressure_unit_edit", u"lin_units_edit"},
+}};
+// clang-format on
+
+// Before an edit the variable is copied to its backup.
+struct Backup {
+    std::u16string_view name;
+    std::u16string_view backup;
+    std::u16string_view source;
+};
+// clang-format off
+constexpr std::array<Backup, 2> kBackups{{
+    {u"preedit_security_locking", u"security_locking_BACKUP", u"security_locking"},
+    {u"pre_edit_display_at_04_OFFLINE", u"display_at_04_BACKUP", u"display_at_04_OFFLINE"},
+}};
+// clang-format on
+
+constexpr std::int16_t kLinear = 0;
+constexpr std::int16_t kPercentUnit = 57;
+constexpr std::int16_t kNoUnit = 0;
+
+// The modes whose values are percentages: the level and percent modes and square root.
+bool isPercentMode(std::int16_t mode) {
+    return mode == 242 || mode == 240 || mode == 241 || mode == 243 || mode == 1;
+}
+
+// The software numbers of versions 7.1 and 7.2; anything below is version 7.0 (0).
+constexpr std::int32_t kVersion71 = 6571;
+constexpr std::int32_t kVersion72 = 6572;
+
+// The value 9999 of security_locking stands for the write-protected device.
+constexpr std::int32_t kWriteProtected = 9999;
+
+} // namespace
+
+void method_actualize_default_values(const BodyCall& call) {
+    MethodRun m(call, kResetWaitFrame);
+    m.perform([&] {
+        m.setIndex(kDefaultValuesIndex);
+        m.read();
+        // Any response code but 0 means that the device is still busy with the reset.
+        while (m.responseCode() != 0) {
+            m.delay(kResetPollSeconds, kDeviceResetMessage, MethodRun::noIds());
+            m.read();
+        }
+    });
+}
+
+void table_point_write(const BodyCall& call) {
+    const TablePoint& t = rowFor(kTablePoints, call.name);
+    MethodRun m(call, kTablePointFrame);
+    m.perform([&] {
+        m.setIndex(t.index);
+        m.write();
+        m.reportResponse(MethodRun::kWriteUnitParameter);
+    });
+}
+
+void post_edit_linearisation_mode(const BodyCall& call) {
+    MethodRun m(call, kPlainFrame);
+    m.perform([&] {
+        const std::int16_t mode = m->GetIntegerValue(u"linearisation_mode");
+        std::int16_t unit = kNoUnit;
+        if (mode == kLinear) {
+            unit = m->GetIntegerValue(u"pressure_unit_edit");
+        } else if (isPercentMode(mode)) {
+            unit = kPercentUnit;
+        }
+        m->SetIntegerValue(u"lin_units_edit", unit);
+        m->SaveValues();
+    });
+}
+
+void unit_copy(const BodyCall& call) {
+    const UnitCopy& u = rowFor(kUnitCopies, call.name);
+    MethodRun m(call, kPlainFrame);
+    m.perform([&] {
+        const std::int16_t mode = m->GetIntegerValue(u"linearisation_mode");
+        const std::int16_t synchronised = m->GetIntegerValue(u"sync_units_edit");
+        if (mode == kLinear && synchronised == 0) {
+            m->AssignVariable(std::u16string(u.destination), std::u16string(u.source));
+            m->SaveValues();
+        }
+    });
+}
+
+void post_read_unit(const BodyCall& call) {
+    MethodRun m(call, kPlainFrame);
+    // Once a unit has been read from the device, edits no longer copy one unit to the other.
+    m.perform([&] { m->SetIntegerValue(u"sync_units_edit", 1); });
+}
+
+void map_instr_and_softw_no(const BodyCall& call) {
+    MethodRun m(call, kPlainFrame);
+    m.perform([&] {
+        std::int16_t version = 0;
+        if (m->GetLongValue(u"instr_and_softw_no") >= kVersion71) {
+            version = m->GetLongValue(u"instr_and_softw_no") < kVersion72 ? kVersion71 : kVersion72;
+        }
+        m->SetIntegerValue(u"instr_and_softw_no_ENUM", version);
+        m->SaveValues();
+    });
+}
+
+void backup(const BodyCall& call) {
+    const Backup& b = rowFor(kBackups, call.name);
+    MethodRun m(call, kPlainFrame);
+    m.perform([&] {
+        m->AssignVariable(std::u16string(b.backup), std::u16string(b.source));
+        m->SaveValues();
+    });
+}
+
+void postedit_security_locking(const BodyCall& call) {
+    MethodRun m(call, kPlainFrame);
+    m.perform([&] {
+        // The device cannot be write-protected by an edit: the edit is taken back.
+        if (m->GetLongValue(u"security_locking") == kWriteProtected) {
+            m->AssignVariable(u"security_locking", u"security_locking_BACKUP");
+        }
+        m->SaveValues();
+    });
+}
+
+void post_edit_display_at_04_OFFLINE(const BodyCall& call) {
+    MethodRun m(call, kPlainFrame);
+    // The display value at 20 mA moves by as much as the edit moved the one at 4 mA.
+    m.perform([&] {
+        const double before = m->GetFloatValue(u"display_at_04_BACKUP");
+        const double at20 = m->GetFloatValue(u"display_at_20");
+        const double at4 = m->GetFloatValue(u"display_at_04_OFFLINE");
+        m->SetFloatValue(u"display_at_20", static_cast<float>((at4 - before) + at20));
+        m->SaveValues();
+    });
+}
+
+} // namespace dd::methods::bodies

@@ -1,0 +1,170 @@
+// Calibrations against the applied pressure: range points and bias taken from the pressure
+// applied now, the zero correction and the two sensor trims entered by the user.
+#include <array>
+
+#include "dd/methods/bodies.h"
+
+namespace dd::methods::bodies {
+
+namespace {
+
+constexpr Handling kCalibrationHandling[] = {Handling::responseCode};
+
+constexpr Local kRangePointLocals[] = {Local::rc, Local::varid, Local::status};
+constexpr Frame kRangePointFrame{kRangePointLocals, kCalibrationHandling};
+
+constexpr Local kEntryLocals[] = {Local::fval,   Local::rc,           Local::varid,
+                                  Local::status, Local::disp_string1, Local::slen1};
+constexpr Frame kEntryFrame{kEntryLocals, kCalibrationHandling};
+
+// The range-point methods set the point or the bias from the pressure applied now.
+struct RangePoint {
+    std::u16string_view name;
+    std::u16string_view shownVariable;
+    std::int16_t readIndex;
+    std::int16_t command;
+    std::array<std::int16_t, 3> readBack; // the first readBackCount entries, in this order
+    std::size_t readBackCount;
+    std::u16string_view choices;
+};
+
+// clang-format off
+constexpr std::array<RangePoint, 3> kRangePoints{{
+    {u"automatic_4mA", u"bias_damped_pressure", 152, 37, {1, 2}, 2, u"Set as 4 mA value;Read new value|049Als 4 mA setzen;Wert neu einlesen"},
+    {u"automatic_20mA", u"bias_damped_pressure", 152, 36, {1, 2}, 2, u"Set as 20 mA value;Read new value|049Als 20 mA setzen;Wert neu einlesen"},
+    {u"automatic_bias", u"damped_pressure", 151, 43, {5, 1, 2}, 3, u"Set as bias value;Read new value|049Als BIAS-Druck setzen;Wert neu einlesen"},
+}};
+// clang-format on
+
+constexpr std::u16string_view kAppliedValuePrompt =
+    u"Current applied process value:       >%{0} %{1}"
+    u"|049Jetzt anliegender Prozesswert:       >%{0} %{1}";
+constexpr std::int32_t kSetChoice = 0;
+
+// The sensor trims let the user enter the pressure of a trim point.
+struct SensorTrim {
+    std::u16string_view name;
+    std::u16string_view trimVariable;
+    std::int16_t writeIndex;
+    std::u16string_view promptWithValues;
+    std::u16string_view promptWithoutValues;
+};
+
+// clang-format off
+constexpr std::array<SensorTrim, 2> kSensorTrims{{
+    {u"automatic_low_sensor_cal", u"low_sensor_cal", 116,
+     u"LOW SENSOR TRIM      DAMPED PRESSURE      >%{0} %{1}|049LOW SENSOR TRIM      GEDÄMPFTER DRUCK     >%{0} %{1}",
+     u"LOW SENSOR TRIM   DAMPED PRESSURE|049LOW SENSOR TRIM   GEDÄMPFTER DRUCK"},
+    {u"automatic_high_sensor_cal", u"high_sensor_cal", 117,
+     u"HIGH SENSOR TRIM     DAMPED PRESSURE      >%{0} %{1}|049HIGH SENSOR TRIM     GEDÄMPFTER DRUCK     >%{0} %{1}",
+     u"HIGH SENSOR TRIM   DAMPED PRESSURE|049HIGH SENSOR TRIM   GEDÄMPFTER DRUCK"},
+}};
+// clang-format on
+
+constexpr std::u16string_view kPressureStablePrompt =
+    u"Press OK when pressure is stable"
+    u"|fr|Appuyer sur OK quand la pression est stable."
+    u"|de|OK drücken wenn Druck stabil beaufschlagt."
+    u"|kt|aturyokuga annteisitara .b.OK.e.wo ositekudasai";
+
+constexpr std::u16string_view kZeroCorrectionPrompt =
+    u"ZERO CORRECTION      DAMPED PRESSURE      >%{0} %{1}"
+    u"|049ZERO CORRECTION      GEDÄMPFTER DRUCK     >%{0} %{1}";
+
+// Indexes of variable_array_val.
+constexpr std::int16_t kDampedPressureIndex = 151;
+constexpr std::int16_t kXyTableIndexIndex = 55;
+constexpr std::int16_t kZeroCorrectionIndex = 149;
+constexpr std::int16_t kZeroCorrectionValueIndex = 150;
+constexpr std::int16_t kLowSensorCalIndex = 116;
+constexpr std::int16_t kHighSensorCalIndex = 117;
+
+// Devices from this software number on show the trim prompt without values.
+constexpr std::int16_t kTrimWithoutValuesFrom = 6571;
+
+// The first steps of the entry methods: wait for a stable pressure, then name the pressure
+// and its unit for the prompts.
+void confirmStablePressure(MethodRun& m) {
+    m.setDisplayText(m->DictionaryString(std::u16string(kPressureStablePrompt)));
+    m.acknowledgeDisplay(MethodRun::noIds());
+    m.variableId(0, u"damped_pressure");
+    m.variableId(1, u"pressure_unit");
+}
+
+} // namespace
+
+void range_point(const BodyCall& call) {
+    const RangePoint& p = rowFor(kRangePoints, call.name);
+    MethodRun m(call, kRangePointFrame);
+    m.perform([&] {
+        m.variableId(0, p.shownVariable);
+        m.variableId(1, u"pressure_unit");
+        for (;;) {
+            m.setIndex(p.readIndex);
+            m.read();
+            m.setRc(m.selectFromList(kAppliedValuePrompt, m.ids(), p.choices));
+            if (m.rc() != kSetChoice) {
+                continue; // "Read new value", or any answer that is not the first choice
+            }
+            m.send(p.command);
+            m.reportResponse(p.command);
+            for (std::size_t i = 0; i < p.readBackCount; ++i) {
+                m.setIndex(p.readBack.at(i));
+                m.read();
+                m.reportResponse(MethodRun::kReadUnitParameter);
+            }
+        }
+    });
+}
+
+void automatic_zero_correction(const BodyCall& call) {
+    MethodRun m(call, kEntryFrame);
+    m.perform([&] {
+        confirmStablePressure(m);
+        m.setFval(static_cast<float>(m->FloatValue(u"zero_correction")));
+        m.setIndex(kDampedPressureIndex);
+        m.read();
+        m.setRc(m.getLocalVariableValue(kZeroCorrectionPrompt, m.ids()));
+        if (m.rc() != 0) {
+            return;
+        }
+        m->AssignFloat(u"zero_correction", m.fval());
+        m.setIndex(kZeroCorrectionIndex);
+        m.write();
+        if (m.reportResponse(MethodRun::kWriteUnitParameter)) {
+            return;
+        }
+        for (const std::int16_t index :
+             {kZeroCorrectionValueIndex, kLowSensorCalIndex, kHighSensorCalIndex}) {
+            m.setIndex(index);
+            m.read();
+        }
+    });
+}
+
+void sensor_trim(const BodyCall& call) {
+    const SensorTrim& t = rowFor(kSensorTrims, call.name);
+    MethodRun m(call, kEntryFrame);
+    m.perform([&] {
+        confirmStablePressure(m);
+        m.setFval(static_cast<float>(m->FloatValue(std::u16string(t.trimVariable))));
+        if (m->GetIntegerValue(u"instr_and_softw_no") < kTrimWithoutValuesFrom) {
+            m.setIndex(kDampedPressureIndex);
+            m.read();
+            m.setRc(m.getLocalVariableValue(t.promptWithValues, m.ids()));
+        } else {
+            m.setIndex(kXyTableIndexIndex);
+            m.read();
+            m.setRc(m.getLocalVariableValue(t.promptWithoutValues, m.ids()));
+        }
+        if (m.rc() != 0) {
+            return;
+        }
+        m->AssignFloat(std::u16string(t.trimVariable), m.fval());
+        m.setIndex(t.writeIndex);
+        m.write();
+        m.reportResponse(MethodRun::kWriteUnitParameter);
+    });
+}
+
+} // namespace dd::methods::bodies

@@ -1,0 +1,116 @@
+// The hooks the host runs around a download of a whole dataset: they stop a download to a
+// write-protected device or to a device of another software version, unlock the device for
+// the transfer and restore its locking code afterwards. Also the reset of the device's
+// configuration-changed flag.
+#include "dd/methods/bodies.h"
+
+namespace dd::methods::bodies {
+
+namespace {
+
+constexpr Handling kDownloadHandling[] = {Handling::commStatus, Handling::noDevice};
+constexpr Frame kDownloadFrame{{}, kDownloadHandling};
+constexpr Local kStatusOnly[] = {Local::status};
+constexpr Frame kPreDownloadFrame{kStatusOnly, kDownloadHandling};
+
+constexpr Handling kResetFlagHandling[] = {Handling::responseCode, Handling::noDevice,
+                                           Handling::commStatus, Handling::deviceStatus};
+constexpr Frame kResetFlagFrame{kStatusOnly, kResetFlagHandling};
+
+// Indexes of variable_array_val, and the transactions of commands 144 and 145 that carry them.
+constexpr std::int16_t kPressureUnitEditIndex = 9;
+constexpr std::int16_t kInstrAndSoftwNoIndex = 34;
+constexpr std::int16_t kSecurityLockingIndex = 153;
+constexpr std::int16_t kWithLockingState = 2;
+constexpr std::int16_t kWithSoftwareNumber = 3;
+constexpr std::int16_t kPlainWrite = 1;
+
+constexpr std::int16_t kReadPvSensorInfo = 14;
+constexpr std::int16_t kResetConfigurationChangeFlag = 38;
+
+// __QMX__abort_process: go on, stop for write protection, stop for another software version.
+constexpr std::int16_t kContinue = 0;
+constexpr std::int16_t kAbortWriteProtected = 1;
+constexpr std::int16_t kAbortVersionMismatch = 2;
+
+constexpr std::int32_t kWriteProtected = 9999;
+constexpr std::int32_t kVersion71 = 6571;
+constexpr std::int32_t kVersion72 = 6572;
+
+// Whether the device does not match the software version `dataset` the dataset is made for;
+// the device's number is read only when the dataset names a known version.
+bool versionMismatch(MethodRun& m, std::int32_t dataset) {
+    const auto device = [&] { return m->GetLongValue(u"instr_and_softw_no_DIAGNOSTIC"); };
+    switch (dataset) {
+    case kVersion72:
+        return device() < kVersion72;
+    case kVersion71:
+        return device() != kVersion71;
+    case 0:
+        return device() >= kVersion71;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void init_download(const BodyCall& call) {
+    MethodRun m(call, kDownloadFrame);
+    m.perform([&] {
+        m.setIndex(kSecurityLockingIndex);
+        m.sendTransaction(MethodRun::kReadUnitParameter, kWithLockingState);
+        if (m->GetLongValue(u"security_locking_DIAGNOSTIC") == kWriteProtected) {
+            m->SetIntegerValue(u"__QMX__abort_process", kAbortWriteProtected);
+            m->SaveValues();
+        }
+    });
+}
+
+void pre_download(const BodyCall& call) {
+    const std::int32_t unlockCode = call.call.settings.unlockCode;
+    MethodRun m(call, kPreDownloadFrame);
+    m.perform([&] {
+        const std::int32_t dataset = m->GetLongValue(u"instr_and_softw_no_ENUM");
+        m.setIndex(kInstrAndSoftwNoIndex);
+        m.sendTransaction(MethodRun::kReadUnitParameter, kWithSoftwareNumber);
+        const bool mismatch = versionMismatch(m, dataset);
+        m->SetIntegerValue(u"instr_and_softw_no_ENUM", toInteger(dataset));
+        if (mismatch) {
+            m->SetIntegerValue(u"__QMX__abort_process", kAbortVersionMismatch);
+            m->SaveValues();
+            return;
+        }
+        m->SetLongValue(u"security_locking_BACKUP",
+                        m->GetLongValue(u"security_locking_DIAGNOSTIC"));
+        m->SetLongValue(u"security_locking", unlockCode);
+        m->SetLongValue(u"security_locking_DIAGNOSTIC", unlockCode);
+        m.setIndex(kSecurityLockingIndex);
+        m.sendTransaction(MethodRun::kWriteUnitParameter, kWithLockingState);
+        m.setIndex(kPressureUnitEditIndex);
+        m.write();
+        m.send(kReadPvSensorInfo);
+        m->SetIntegerValue(u"__QMX__abort_process", kContinue);
+        m->SaveValues();
+    });
+}
+
+void post_download(const BodyCall& call) {
+    MethodRun m(call, kDownloadFrame);
+    m.perform([&] {
+        m->SetLongValue(u"security_locking", m->GetLongValue(u"security_locking_BACKUP"));
+        m.setIndex(kSecurityLockingIndex);
+        m.sendTransaction(MethodRun::kWriteUnitParameter, kPlainWrite);
+        m->SaveValues();
+    });
+}
+
+void reset_configuration_changed_flag(const BodyCall& call) {
+    MethodRun m(call, kResetFlagFrame);
+    m.perform([&] {
+        m.send(kResetConfigurationChangeFlag);
+        m.reportResponse(kResetConfigurationChangeFlag);
+    });
+}
+
+} // namespace dd::methods::bodies

@@ -1,0 +1,181 @@
+// Compact views of a method run's journal, so that tests compare service sequences as short
+// rows: "SetIntegerValue(variable_array_index, 152)", "Send(144, ByteArray#1)?" (a trailing "?"
+// marks the abort check, the Status read right after the call), "GetLongValue(x)=6571".
+// Prompt and option texts are left out of the sequence; promptTexts() lists them.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "substitute/host.h"
+
+namespace methods_test {
+
+struct Step {
+    std::string obj;    // "MethodContext#1"
+    std::string member; // "Send"
+    std::string text;   // "Send(144, ByteArray#1)" with the result and check mark
+};
+
+inline std::string shortValue(const nlohmann::json& v) {
+    if (v.is_null()) {
+        return "Nothing";
+    }
+    if (v.is_string()) {
+        return v.get<std::string>();
+    }
+    const std::string type = v.begin().key();
+    const nlohmann::json& inner = v.begin().value();
+    if (type == "obj") {
+        return inner.get<std::string>();
+    }
+    if (type == "BYREF") {
+        return inner.is_object() && inner.contains("ARRAY") ? "ids" : "&" + shortValue(inner);
+    }
+    if (type == "BOOL") {
+        return inner.get<bool>() ? "true" : "false";
+    }
+    if (type == "ARRAY") {
+        std::string out = "[";
+        for (const auto& e : inner) {
+            out += (out.size() > 1 ? "," : "") + shortValue(e);
+        }
+        return out + "]";
+    }
+    return inner.dump();
+}
+
+// The arguments that carry texts (prompts, options, dictionary texts) per service.
+inline bool isTextArgument(const std::string& member, std::size_t position) {
+    if (member == "Acknowledge" || member == "GetDeviceVariableValue" ||
+        member == "GetLocalVariableValue" || member == "DictionaryString") {
+        return position == 0;
+    }
+    if (member == "SelectFromList") {
+        return position == 0 || position == 2;
+    }
+    if (member == "Delay") {
+        return position == 1;
+    }
+    return false;
+}
+
+inline bool showsResult(const std::string& member) {
+    return member.starts_with("Get") || member == "FloatValue" || member == "SelectFromList";
+}
+
+// Every call of the journal, in order; a Status read becomes the "?" of the call before it.
+inline std::vector<Step> steps(const substitute::Host& host) {
+    std::vector<Step> out;
+    auto& recorder = const_cast<substitute::Host&>(host).recorder();
+    for (const auto& line : recorder.journal()) {
+        const auto j = nlohmann::json::parse(line);
+        const auto obj = j["obj"].get<std::string>();
+        const auto member = j["member"].get<std::string>();
+        if (member == "Status" && !out.empty() && out.back().obj == obj) {
+            out.back().text += "?";
+            continue;
+        }
+        std::string text = member;
+        if (j.contains("args")) {
+            std::string args;
+            for (std::size_t i = 0; i < j["args"].size(); ++i) {
+                if (isTextArgument(member, i)) {
+                    continue;
+                }
+                args += (args.empty() ? "" : ", ") + shortValue(j["args"][i]);
+            }
+            text += "(" + args + ")";
+        }
+        if (j.contains("result") && showsResult(member)) {
+            text += "=" + shortValue(j["result"]);
+        }
+        out.push_back({obj, member, text});
+    }
+    return out;
+}
+
+// The services called on one context, in order.
+inline std::vector<std::string> services(const substitute::Host& host,
+                                         const std::string& context = "MethodContext#1") {
+    std::vector<std::string> out;
+    for (const auto& s : steps(host)) {
+        if (s.obj == context) {
+            out.push_back(s.text);
+        }
+    }
+    return out;
+}
+
+// Every call as "Object#n.Member(...)".
+inline std::vector<std::string> calls(const substitute::Host& host) {
+    std::vector<std::string> out;
+    for (const auto& s : steps(host)) {
+        out.push_back(s.obj + "." + s.text);
+    }
+    return out;
+}
+
+// The texts passed to prompting services and DictionaryString, in order: the prompt, then
+// the options.
+inline std::vector<std::u16string> promptTexts(const substitute::Host& host) {
+    std::vector<std::u16string> out;
+    auto& recorder = const_cast<substitute::Host&>(host).recorder();
+    for (const auto& line : recorder.journal()) {
+        const auto j = nlohmann::json::parse(line);
+        const auto member = j["member"].get<std::string>();
+        if (!j.contains("args")) {
+            continue;
+        }
+        for (std::size_t i = 0; i < j["args"].size(); ++i) {
+            if (isTextArgument(member, i)) {
+                out.push_back(host::fromUtf8(j["args"][i].get<std::string>()));
+            }
+        }
+    }
+    return out;
+}
+
+// A loaded host that records the next method run.
+struct MethodRunner {
+    explicit MethodRunner(dd::Settings settings = {}) : host(settings) { host.load(); }
+    // Runs the method with the script as set; the journal holds exactly this run.
+    void operator()(const std::u16string& name, dd::VariantBool inAbort = dd::kFalse) {
+        host.recorder().startRecording();
+        host.runMethod(name, inAbort);
+        host.recorder().stopRecording();
+    }
+    substitute::Host host;
+};
+
+// One run of a body under scripted answers, values and response codes, and the services its
+// own context must see.
+struct Scenario {
+    std::string title;
+    std::u16string method;
+    std::vector<std::pair<std::u16string, host::Variant>> values;
+    std::deque<double> answers;
+    std::map<std::int16_t, std::uint8_t> responseCodes;
+    int abortAt = 0;
+    std::vector<std::string> expected;
+};
+
+inline std::unique_ptr<MethodRunner> play(const Scenario& s, dd::Settings settings = {}) {
+    auto runner = std::make_unique<MethodRunner>(settings);
+    for (const auto& [name, value] : s.values) {
+        runner->host.setValue(name, value);
+    }
+    runner->host.script().answers = s.answers;
+    runner->host.script().responseCodes = s.responseCodes;
+    runner->host.script().abortAtCheckedService = s.abortAt;
+    (*runner)(s.method);
+    return runner;
+}
+
+} // namespace methods_test
