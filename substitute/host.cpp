@@ -292,6 +292,16 @@ Ref<host::Object> Host::item(host::ItemKind kind, std::u16string_view name) cons
     return d ? Ref<host::Object>(d->owner()) : nullptr;
 }
 
+void Host::freshen(host::ItemKind kind, const std::u16string& name) {
+    Ref<host::Object> obj = item(kind, name);
+    Recorder::Suspend quiet(*recorder_);
+    if (auto* v = dynamic_cast<Variable*>(obj.get())) {
+        v->type = host::make<VariableType>(recorder_);
+    } else if (auto* c = dynamic_cast<Command*>(obj.get())) {
+        c->transactions = host::make<TransactionList>(recorder_);
+    }
+}
+
 Ref<host::Object> Host::compute(host::ItemKind kind, const std::u16string& name) {
     Ref<host::Object> obj = item(kind, name);
     switch (kind) {

@@ -111,6 +111,10 @@ class Host {
     // The item after its Compute... member ran once (run on first need, unrecorded).
     Ref<host::Object> computed(host::ItemKind kind, std::u16string_view name);
     void computeAll();
+    // Gives a registered item fresh host-owned parts, as a host does before it asks for a
+    // definition again: a variable's type object and a command's transaction list are only
+    // added to by the component, so a second Compute call would otherwise add twice.
+    void freshen(host::ItemKind kind, const std::u16string& name);
     // Runs the kind's Compute... member now (recorded when recording).
     Ref<host::Object> compute(host::ItemKind kind, const std::u16string& name);
     // The registered definition of a reference, or Nothing.

@@ -117,21 +117,6 @@ TEST_F(Dispatch, EachRelationMemberOnlyKnowsItsOwnKind) {
     }
 }
 
-// ComputeVarType does exactly what ComputeVarAttrs does, for every variable.
-TEST_F(Dispatch, VarTypeMakesTheSameCallsAsVarAttrs) {
-    host.computeAll();
-    EXPECT_EQ(host.names(host::kVariableKind).size(), 126U);
-    for (const auto& name : host.names(host::kVariableKind)) {
-        Ref<host::Object> obj = host.item(host::kVariableKind, name);
-        host.recorder().startRecording();
-        host.model().ComputeVarAttrs(host.kernel(), host.componentModel(), name, obj);
-        const auto attrs = host.recorder().journal();
-        host.recorder().startRecording();
-        host.model().ComputeVarType(host.kernel(), host.componentModel(), name, obj);
-        EXPECT_EQ(host.recorder().journal(), attrs) << host::toUtf8(name);
-    }
-}
-
 TEST_F(Dispatch, ValidityOfAnUnregisteredNameIsTheFlagObjHolds) {
     for (const bool flag : {true, false}) {
         Ref<host::Object> variable = fresh(host::kVariableKind);

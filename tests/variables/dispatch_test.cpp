@@ -7,7 +7,7 @@
 namespace variables_test {
 namespace {
 
-class Dispatch : public VariableTest {
+class VariableDispatch : public VariableTest {
   protected:
     Ref<host::Object> attrs(const std::u16string& name, Ref<host::Object> obj) {
         return host_.model().ComputeVarAttrs(host_.kernel(), host_.componentModel(), name, obj);
@@ -17,7 +17,7 @@ class Dispatch : public VariableTest {
     }
 };
 
-TEST_F(Dispatch, UnregisteredNamesLeaveObjUntouched) {
+TEST_F(VariableDispatch, UnregisteredNamesLeaveObjUntouched) {
     for (const std::u16string name : {u"TAG", u"tag ", u" tag", u"Tag", u"", u"xy_table_x",
                                       u"lin_units_edit2", u"__qmx__PatchRev"}) {
         Ref<host::Object> obj(&variable(u"tag"));
@@ -29,7 +29,7 @@ TEST_F(Dispatch, UnregisteredNamesLeaveObjUntouched) {
     }
 }
 
-TEST_F(Dispatch, ComputeVarTypeMakesTheSameCallsAsComputeVarAttrs) {
+TEST_F(VariableDispatch, ComputeVarTypeMakesTheSameCallsAsComputeVarAttrs) {
     set(u"linearisation_mode", 1);
     set(u"lin_units_edit", 19);
     using Member = Ref<host::Object> (component::DataModel::*)(
@@ -56,7 +56,7 @@ TEST_F(Dispatch, ComputeVarTypeMakesTheSameCallsAsComputeVarAttrs) {
     }
 }
 
-TEST_F(Dispatch, ValidityOfVariablesWithoutAProcedureIsTheFlagObjCarries) {
+TEST_F(VariableDispatch, ValidityOfVariablesWithoutAProcedureIsTheFlagObjCarries) {
     for (const bool flag : {true, false}) {
         for (const std::u16string name : {u"tag", u"units_code", u"__QMX__InterfaceVersion"}) {
             auto& v = variable(name);
@@ -69,14 +69,14 @@ TEST_F(Dispatch, ValidityOfVariablesWithoutAProcedureIsTheFlagObjCarries) {
     }
 }
 
-TEST_F(Dispatch, NothingForObjFailsTheMemberCleanly) {
+TEST_F(VariableDispatch, NothingForObjFailsTheMemberCleanly) {
     EXPECT_THROW(attrs(u"tag", nullptr), host::Error);
     EXPECT_THROW(validity(u"creep_flow_supppress", nullptr), host::Error);
     // An unregistered name does not look at Obj at all.
     EXPECT_EQ(attrs(u"not_a_variable", nullptr).get(), nullptr);
 }
 
-TEST_F(Dispatch, AFailingHostCallAtAnyPointFailsTheMemberCleanly) {
+TEST_F(VariableDispatch, AFailingHostCallAtAnyPointFailsTheMemberCleanly) {
     set(u"linearisation_mode", 1);
     set(u"lin_units_edit", 19);
     for (const std::u16string name :

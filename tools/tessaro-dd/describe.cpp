@@ -401,6 +401,7 @@ ordered_json describeItem(Host& host, host::ItemKind kind, const std::u16string&
         throw UsageError("no " + kindName(kind) + " named \"" + utf8(name) + "\"");
     }
     const std::size_t before = host.errors().size();
+    host.freshen(actual, name);
     host::Ref<host::Object> obj = host.compute(actual, name);
     ordered_json j;
     if (auto* v = as<sub::Variable>(obj)) {

@@ -160,7 +160,9 @@ int journal(const tool::Options& options, const std::string& memberName, const s
         if (!obj && *member->kind == host::kRefreshRelationKind) {
             obj = host->item(host::kUnitRelationKind, itemName);
         }
-        if (!obj) {
+        if (obj) {
+            host->freshen(*member->kind, itemName);
+        } else {
             obj = blankObject(*host, *member->kind);
         }
     }
