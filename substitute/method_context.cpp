@@ -325,8 +325,18 @@ std::u16string formatValue(Host& host, const std::u16string& name) {
     auto* var = dynamic_cast<Variable*>(host.item(host::kVariableKind, name).get());
     auto* type = var != nullptr ? dynamic_cast<VariableType*>(var->type.get()) : nullptr;
     std::u16string out;
+    const EnumItem* entry = nullptr;
+    if (type != nullptr && !v.deref().holds<std::u16string>()) {
+        for (const auto& [value, item] : type->items) {
+            if (value == v.number()) {
+                entry = dynamic_cast<const EnumItem*>(item.get());
+            }
+        }
+    }
     if (v.deref().holds<std::u16string>()) {
         out = v.deref().as<std::u16string>();
+    } else if (entry != nullptr) {
+        out = text::pick(entry->description, host.language); // an enumeration shows its text
     } else {
         std::string format = "%G";
         if (type != nullptr && type->displayFormat) {

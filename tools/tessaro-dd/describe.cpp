@@ -387,6 +387,10 @@ ordered_json describeValue(const host::Variant& value) {
         return v.as<host::ArrayI4>();
     case K::R4:
         return static_cast<double>(v.as<float>());
+    case K::I2:
+    case K::I4:
+    case K::UI1:
+        return static_cast<std::int64_t>(v.number());
     default:
         return v.number();
     }

@@ -178,7 +178,8 @@ int runMethod(const Options& options, const RunOptions& run, const std::string& 
     bool changed = false;
     for (const auto& [variable, value] : host->values()) {
         const auto it = before.find(variable);
-        if (it == before.end() || !(it->second == value)) {
+        // Compared as shown: the same number held in another variant type is no change.
+        if (it == before.end() || describeValue(it->second) != describeValue(value)) {
             if (!changed) {
                 std::cout << "variables changed:\n";
                 changed = true;
