@@ -15,7 +15,7 @@ for preset in default sanitize; do
     grep -v -E '^ +Start|Passed' "$log"
     exit 1
   fi
-  tail -n 3 "$log"
+  grep -E "tests passed" "$log"
 done
 
 if [ -x scripts/test-com.sh ] && [ "${TESSARO_NO_COM:-0}" != 1 ]; then
