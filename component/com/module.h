@@ -1,0 +1,22 @@
+// What the DLL knows about itself: its module handle, and the counts of live objects and
+// server locks that DllCanUnloadNow reports on.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace com::module {
+
+HMODULE handle() noexcept;
+void setHandle(HMODULE module) noexcept;
+
+// The module's full file name, as the operating system reports it.
+std::wstring path();
+
+void objectCreated() noexcept;
+void objectDestroyed() noexcept;
+void lock(bool on) noexcept;
+bool canUnload() noexcept;
+
+} // namespace com::module
