@@ -1,7 +1,7 @@
-# Shared part of the mingw-w64 toolchains. The win32 thread model needs no winpthread DLL, so
-# with libgcc and libstdc++ linked statically the binaries depend on system DLLs only.
-set(CMAKE_C_COMPILER ${TESSARO_MINGW_TRIPLE}-gcc-win32)
-set(CMAKE_CXX_COMPILER ${TESSARO_MINGW_TRIPLE}-g++-win32)
+# Shared part of the mingw-w64 toolchains. libgcc, libstdc++ (and winpthread for the posix
+# thread model) are linked statically, so the binaries depend on system DLLs only.
+set(CMAKE_C_COMPILER ${TESSARO_MINGW_TRIPLE}-gcc-${TESSARO_MINGW_THREADS})
+set(CMAKE_CXX_COMPILER ${TESSARO_MINGW_TRIPLE}-g++-${TESSARO_MINGW_THREADS})
 set(CMAKE_RC_COMPILER ${TESSARO_MINGW_TRIPLE}-windres)
 set(TESSARO_WIDL ${TESSARO_MINGW_TRIPLE}-widl)
 

@@ -13,13 +13,22 @@
 namespace com {
 
 // Derived answers QueryInterface through `void* interfaceFor(REFIID)`, returning the base
-// that carries the interface or nullptr.
+// that carries the interface or nullptr. Every object keeps the module loaded, except class
+// factories (`static constexpr bool kKeepsModule = false;`), which hold it through LockServer.
 template <class Derived, class... Bases> class Object : public Bases... {
   public:
-    Object() noexcept { module::objectCreated(); }
+    Object() noexcept {
+        if (keepsModule()) {
+            module::objectCreated();
+        }
+    }
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
-    virtual ~Object() { module::objectDestroyed(); }
+    virtual ~Object() {
+        if (keepsModule()) {
+            module::objectDestroyed();
+        }
+    }
 
     ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
     ULONG STDMETHODCALLTYPE Release() override {
@@ -42,6 +51,13 @@ template <class Derived, class... Bases> class Object : public Bases... {
     }
 
   private:
+    static constexpr bool keepsModule() {
+        if constexpr (requires { Derived::kKeepsModule; }) {
+            return Derived::kKeepsModule;
+        } else {
+            return true;
+        }
+    }
     std::atomic<ULONG> refs_{1};
 };
 

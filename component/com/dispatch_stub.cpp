@@ -11,9 +11,12 @@ namespace com {
 
 namespace {
 
-// Asked of an IDispatch to learn whether it is one of ours (never answered to anyone else).
+// Asked of an IDispatch to learn whether it is a dispatch wrapper; the wrapper's module tag then
+// tells whether it belongs to this module (the host process may hold wrappers of its own).
 constexpr GUID kIidDispatchStub = {
     0x6A0C3E52, 0x2B7D, 0x4C1E, {0x9F, 0x43, 0x1D, 0x8E, 0x5B, 0x77, 0x20, 0xC4}};
+
+const char kModuleTag = 0;
 
 VARIANT& deref(VARIANT& v) {
     return V_VT(&v) == (VT_BYREF | VT_VARIANT) && V_VARIANTREF(&v) != nullptr ? *V_VARIANTREF(&v)
@@ -29,6 +32,8 @@ Value coerce(VARIANT& v, VARTYPE type) {
     }
     return out;
 }
+
+std::vector<const Shape*>& shapes();
 
 class EnumVariant final : public Object<EnumVariant, IEnumVARIANT> {
   public:
@@ -82,10 +87,18 @@ class Stub final : public Object<Stub, IDispatch> {
         : target_(std::move(target)), shape_(shape), iid_(toGuid(shape.iid)) {}
 
     [[nodiscard]] const host::Ref<host::Object>& target() const { return target_; }
+    [[nodiscard]] bool ofThisModule() const { return module_ == &kModuleTag; }
 
+    // IDispatch, and every host interface the object offers (as a native object would
+    // answer query<T>).
     void* interfaceFor(REFIID iid) {
         if (iid == IID_IUnknown || iid == IID_IDispatch || iid == iid_ || iid == kIidDispatchStub) {
             return static_cast<IDispatch*>(this);
+        }
+        for (const Shape* shape : shapes()) {
+            if (iid == toGuid(shape->iid) && shape->offeredBy(*target_)) {
+                return static_cast<IDispatch*>(this);
+            }
         }
         return nullptr;
     }
@@ -210,6 +223,7 @@ class Stub final : public Object<Stub, IDispatch> {
         }
     }
 
+    const void* module_ = &kModuleTag;
     host::Ref<host::Object> target_;
     const Shape& shape_;
     GUID iid_;
@@ -357,7 +371,7 @@ host::Ref<host::Object> nativeObject(IDispatch* dispatch) {
         stub == nullptr) {
         return nullptr;
     }
-    host::Ref<host::Object> target = stub->target();
+    host::Ref<host::Object> target = stub->ofThisModule() ? stub->target() : nullptr;
     stub->Release();
     return target;
 }

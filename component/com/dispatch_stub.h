@@ -86,6 +86,24 @@ template <class T> class In<host::Ref<T>> {
     host::Ref<T> value_;
 };
 
+template <> class In<host::Ref<host::Object>> {
+  public:
+    explicit In(VARIANT& v) : value_(fromVariant(v).object()) {}
+    host::Ref<host::Object>& value() { return value_; }
+    void writeBack() {}
+
+  private:
+    host::Ref<host::Object> value_;
+};
+
+template <> In<std::int32_t>::In(VARIANT& v);
+template <> In<std::int16_t>::In(VARIANT& v);
+template <> In<std::uint8_t>::In(VARIANT& v);
+template <> In<float>::In(VARIANT& v);
+template <> In<double>::In(VARIANT& v);
+template <> In<bool>::In(VARIANT& v);
+template <> In<std::u16string>::In(VARIANT& v);
+
 template <class F> struct Signature;
 template <class C, class R, class... A> struct Signature<R (C::*)(A...)> {
     using Class = C;

@@ -211,7 +211,17 @@ std::vector<host::Variant> Foreign::enumerate() {
 }
 
 host::Object* Foreign::QueryInterface(const host::Guid& iid) noexcept {
-    host::Object* adapter = adapterFor(iid, d_.get());
+    // The object must offer the interface, as a native object must.
+    Ptr<IUnknown> offered;
+    if (!d_ || FAILED(d_->QueryInterface(toGuid(iid), offered.outVoid()))) {
+        return nullptr;
+    }
+    host::Object* adapter = nullptr;
+    try {
+        adapter = adapterFor(iid, d_.get());
+    } catch (...) {
+        return nullptr;
+    }
     if (adapter != nullptr) {
         adapter->AddRef(); // handed over with a reference of its own, as in COM
     }
@@ -224,8 +234,16 @@ host::Ref<host::Object> ComLibrary::Create(const host::Guid& clsid, std::string_
     const HRESULT hr =
         CoCreateInstance(id, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, object.outVoid());
     if (FAILED(hr)) {
-        throw host::Error(static_cast<std::int32_t>(hr),
-                          u"Cannot create the host object " + host::fromUtf8(name));
+        // The host's own explanation when it left one.
+        std::u16string message = u"Cannot create the host object " + host::fromUtf8(name);
+        Ptr<IErrorInfo> info;
+        BSTR description = nullptr;
+        if (GetErrorInfo(0, info.out()) == S_OK && info &&
+            SUCCEEDED(info->GetDescription(&description)) && SysStringLen(description) > 0) {
+            message = text(description);
+        }
+        SysFreeString(description);
+        throw host::Error(static_cast<std::int32_t>(hr), std::move(message));
     }
     return foreignObject(object.get());
 }

@@ -18,6 +18,7 @@ namespace {
 
 class ClassFactory final : public Object<ClassFactory, IClassFactory> {
   public:
+    static constexpr bool kKeepsModule = false;
     explicit ClassFactory(IUnknown* (*make)()) : make_(make) {}
 
     void* interfaceFor(REFIID iid) {
@@ -162,9 +163,11 @@ HRESULT STDAPICALLTYPE DllRegisterServer() {
             return SELFREG_E_CLASS;
         }
     }
-    // The type library is resource 1 of this file.
+    // The type library is resource 1 of this file; it is registered under the file's path as
+    // the system reports it.
     com::Ptr<ITypeLib> lib;
-    if (FAILED(LoadTypeLibEx(path.c_str(), REGKIND_REGISTER, lib.out()))) {
+    if (FAILED(LoadTypeLibEx(path.c_str(), REGKIND_NONE, lib.out())) ||
+        FAILED(RegisterTypeLib(lib.get(), path.data(), nullptr))) {
         return SELFREG_E_TYPELIB;
     }
     return S_OK;
