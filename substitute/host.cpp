@@ -160,6 +160,8 @@ void ItemRegistry::Add(const Ref<host::ItemDefinition>& definition) {
         throw host::Error(host::kInvalidArg, u"The item is already registered");
     }
     definitions.push_back(d);
+    // The host owns registered items: the definition only points back at its item.
+    items.emplace_back(d->owner());
 }
 
 Ref<ItemDefinition> ItemRegistry::lookup(std::u16string_view name, std::int32_t kind) const {

@@ -160,6 +160,7 @@ class ItemRegistry final : public Hosted<host::ItemRegistry> {
     void Add(const Ref<host::ItemDefinition>& definition) override;
     [[nodiscard]] Ref<ItemDefinition> lookup(std::u16string_view name, std::int32_t kind) const;
     std::vector<Ref<ItemDefinition>> definitions;
+    std::vector<Ref<host::Object>> items; // keeps each registered item alive
 };
 
 } // namespace substitute

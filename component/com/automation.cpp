@@ -21,9 +21,13 @@ BSTR newBstr(std::u16string_view value) {
     return out;
 }
 
-IDispatch* toDispatch(const host::Ref<host::Object>& object) { return dispatchFor(object); }
+IDispatch* toDispatch(const host::Ref<host::Object>& object) {
+    return dispatchFor(object);
+}
 
-host::Ref<host::Object> fromDispatch(IDispatch* dispatch) { return foreignObject(dispatch); }
+host::Ref<host::Object> fromDispatch(IDispatch* dispatch) {
+    return foreignObject(dispatch);
+}
 
 void toVariant(const host::Variant& value, VARIANT& out) {
     VariantInit(&out);

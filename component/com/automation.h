@@ -52,8 +52,8 @@ template <class F> HRESULT guarded(const wchar_t* source, REFIID iid, F&& body) 
     } catch (const host::Error& error) {
         return fail(error, source, iid);
     } catch (const std::bad_alloc&) {
-        return fail(host::Error(static_cast<std::int32_t>(E_OUTOFMEMORY), u"Out of memory"),
-                    source, iid);
+        return fail(host::Error(static_cast<std::int32_t>(E_OUTOFMEMORY), u"Out of memory"), source,
+                    iid);
     } catch (...) {
         return fail(host::Error(static_cast<std::int32_t>(E_UNEXPECTED), u"Unexpected failure"),
                     source, iid);

@@ -62,7 +62,9 @@ template <class Derived, class... Bases> class Object : public Bases... {
 };
 
 // Makes a COM object holding its first reference, which the caller owns.
-template <class T, class... A> T* create(A&&... args) { return new T(std::forward<A>(args)...); }
+template <class T, class... A> T* create(A&&... args) {
+    return new T(std::forward<A>(args)...);
+}
 
 // An owning pointer to a COM interface.
 template <class T> class Ptr {

@@ -18,7 +18,8 @@ constexpr const wchar_t* kSource = L"QMXVRS_V11070702.DDDataModel";
 
 using Core = component::DataModel;
 using InitMember = void (Core::*)(const host::Ref<host::ComponentModel>&,
-                                  const host::Ref<host::ItemList>&, const host::Ref<host::ItemList>&);
+                                  const host::Ref<host::ItemList>&,
+                                  const host::Ref<host::ItemList>&);
 using AttributeMember = host::Ref<host::Object> (Core::*)(const host::Ref<host::Kernel>&,
                                                           const host::Ref<host::ComponentModel>&,
                                                           const std::u16string&,
@@ -63,9 +64,8 @@ class DataModel final : public TypedDispatch<DataModel, IDDDataModel> {
             return E_POINTER;
         }
         *result = nullptr;
-        return guarded(kSource, kIidDataModel, [&] {
-            *result = toDispatch(core_.GetCompilerAttrs());
-        });
+        return guarded(kSource, kIidDataModel,
+                       [&] { *result = toDispatch(core_.GetCompilerAttrs()); });
     }
 
     HRESULT STDMETHODCALLTYPE InitVariables(ComponentModel* m, ItemList* c, ItemList* r) override {
@@ -74,13 +74,15 @@ class DataModel final : public TypedDispatch<DataModel, IDDDataModel> {
     HRESULT STDMETHODCALLTYPE InitCommands(ComponentModel* m, ItemList* c, ItemList* r) override {
         return init(&Core::InitCommands, m, c, r);
     }
-    HRESULT STDMETHODCALLTYPE InitCollections(ComponentModel* m, ItemList* c, ItemList* r) override {
+    HRESULT STDMETHODCALLTYPE InitCollections(ComponentModel* m, ItemList* c,
+                                              ItemList* r) override {
         return init(&Core::InitCollections, m, c, r);
     }
     HRESULT STDMETHODCALLTYPE InitMenus(ComponentModel* m, ItemList* c, ItemList* r) override {
         return init(&Core::InitMenus, m, c, r);
     }
-    HRESULT STDMETHODCALLTYPE InitEditDisplays(ComponentModel* m, ItemList* c, ItemList* r) override {
+    HRESULT STDMETHODCALLTYPE InitEditDisplays(ComponentModel* m, ItemList* c,
+                                               ItemList* r) override {
         return init(&Core::InitEditDisplays, m, c, r);
     }
     HRESULT STDMETHODCALLTYPE InitMethods(ComponentModel* m, ItemList* c, ItemList* r) override {
@@ -106,7 +108,8 @@ class DataModel final : public TypedDispatch<DataModel, IDDDataModel> {
         return attribute(&Core::ComputeCollectionAttrs, k, m, name, obj, result);
     }
     HRESULT STDMETHODCALLTYPE ComputeEditDisplayAttrs(Kernel* k, ComponentModel* m, BSTR* name,
-                                                      IDispatch** obj, IDispatch** result) override {
+                                                      IDispatch** obj,
+                                                      IDispatch** result) override {
         return attribute(&Core::ComputeEditDisplayAttrs, k, m, name, obj, result);
     }
     HRESULT STDMETHODCALLTYPE ComputeMenuAttrs(Kernel* k, ComponentModel* m, BSTR* name,
@@ -118,7 +121,8 @@ class DataModel final : public TypedDispatch<DataModel, IDDDataModel> {
         return attribute(&Core::ComputeMethodAttrs, k, m, name, obj, result);
     }
     HRESULT STDMETHODCALLTYPE ComputeRefreshSpecifier(Kernel* k, ComponentModel* m, BSTR* name,
-                                                      IDispatch** obj, IDispatch** result) override {
+                                                      IDispatch** obj,
+                                                      IDispatch** result) override {
         return attribute(&Core::ComputeRefreshSpecifier, k, m, name, obj, result);
     }
     HRESULT STDMETHODCALLTYPE ComputeUnitSpecifier(Kernel* k, ComponentModel* m, BSTR* name,
@@ -149,7 +153,8 @@ class DataModel final : public TypedDispatch<DataModel, IDDDataModel> {
         });
     }
     HRESULT STDMETHODCALLTYPE ComputeMethodValidity(Kernel* k, ComponentModel* m, BSTR* name,
-                                                    IDispatch** obj, VARIANT_BOOL* result) override {
+                                                    IDispatch** obj,
+                                                    VARIANT_BOOL* result) override {
         return validity(&Core::ComputeMethodValidity, k, m, name, obj, result);
     }
     HRESULT STDMETHODCALLTYPE ComputeVarType(Kernel* k, ComponentModel* m, BSTR* name,
@@ -193,9 +198,8 @@ class DataModel final : public TypedDispatch<DataModel, IDDDataModel> {
         *result = VARIANT_FALSE;
         return guarded(kSource, kIidDataModel, [&] {
             ObjArgument o(obj);
-            const bool valid = (core_.*member)(adapt<host::Kernel>(k),
-                                               adapt<host::ComponentModel>(m), text(*name),
-                                               o.value());
+            const bool valid = (core_.*member)(
+                adapt<host::Kernel>(k), adapt<host::ComponentModel>(m), text(*name), o.value());
             o.writeBack();
             *result = valid ? VARIANT_TRUE : VARIANT_FALSE;
         });
@@ -207,6 +211,8 @@ class DataModel final : public TypedDispatch<DataModel, IDDDataModel> {
 
 } // namespace
 
-IUnknown* newDataModel() { return static_cast<IDDDataModel*>(create<DataModel>()); }
+IUnknown* newDataModel() {
+    return static_cast<IDDDataModel*>(create<DataModel>());
+}
 
 } // namespace com

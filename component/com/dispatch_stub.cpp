@@ -14,13 +14,14 @@ namespace {
 // Asked of an IDispatch to learn whether it is a dispatch wrapper; the wrapper's module tag then
 // tells whether it belongs to this module (the host process may hold wrappers of its own).
 constexpr GUID kIidDispatchStub = {
-    0x6A0C3E52, 0x2B7D, 0x4C1E, {0x9F, 0x43, 0x1D, 0x8E, 0x5B, 0x77, 0x20, 0xC4}};
+    0x6A0C3E52, 0x2B7D, 0x4C1E, {0x9F, 0x43, 0x1D, 0x8E, 0x5B, 0x77, 0x20, 0xC4}
+};
 
 const char kModuleTag = 0;
 
 VARIANT& deref(VARIANT& v) {
     return V_VT(&v) == (VT_BYREF | VT_VARIANT) && V_VARIANTREF(&v) != nullptr ? *V_VARIANTREF(&v)
-                                                                             : v;
+                                                                              : v;
 }
 
 // The argument coerced to `type`, as automation coerces arguments.
@@ -110,7 +111,8 @@ class Stub final : public Object<Stub, IDispatch> {
         *count = 0;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT /*index*/, LCID /*lcid*/, ITypeInfo** info) override {
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT /*index*/, LCID /*lcid*/,
+                                          ITypeInfo** info) override {
         if (info != nullptr) {
             *info = nullptr;
         }
@@ -255,7 +257,7 @@ std::vector<host::Variant> enumerateCollection(host::Object& target) {
 }
 
 constexpr Member kCollectionMembers[] = {
-    {u"Add", DISPATCH_METHOD, &collectionAdd},
+    {u"Add",  DISPATCH_METHOD,                        &collectionAdd                  },
     {u"Item", DISPATCH_METHOD | DISPATCH_PROPERTYGET, &invoke<&host::Collection::Item>},
     getter<&host::Collection::get_Count>(u"Count"),
 };
@@ -340,7 +342,9 @@ void In<host::Variant>::writeBack() {
 
 // ---- wrappers ----
 
-void addShape(const Shape& shape) { shapes().push_back(&shape); }
+void addShape(const Shape& shape) {
+    shapes().push_back(&shape);
+}
 
 IDispatch* dispatchFor(const host::Ref<host::Object>& object) {
     if (!object) {

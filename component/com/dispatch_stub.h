@@ -156,6 +156,8 @@ template <auto Fn> constexpr Member setter(std::u16string_view name) {
     return {name, DISPATCH_PROPERTYPUTREF, &invoke<Fn>};
 }
 
-template <class I> bool offers(host::Object& object) { return dynamic_cast<I*>(&object) != nullptr; }
+template <class I> bool offers(host::Object& object) {
+    return dynamic_cast<I*>(&object) != nullptr;
+}
 
 } // namespace com

@@ -108,9 +108,9 @@ void Foreign::invoke(std::u16string_view member, WORD kind, std::initializer_lis
     const WORD flags = kind == DISPATCH_METHOD && result != nullptr
                            ? static_cast<WORD>(DISPATCH_METHOD | DISPATCH_PROPERTYGET)
                            : kind;
-    const HRESULT hr = d_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params,
-                                  put ? nullptr : (result != nullptr ? result : &ignored), &info,
-                                  &argError);
+    const HRESULT hr =
+        d_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params,
+                   put ? nullptr : (result != nullptr ? result : &ignored), &info, &argError);
     if (FAILED(hr)) {
         clear();
         hostFailed(hr, member, hr == DISP_E_EXCEPTION ? &info : nullptr);
@@ -169,7 +169,9 @@ template <> double resultAs(VARIANT& value) {
     VARIANT v = coerced(value, VT_R8);
     return V_R8(&v);
 }
-template <> host::Variant resultAs(VARIANT& value) { return fromVariant(value); }
+template <> host::Variant resultAs(VARIANT& value) {
+    return fromVariant(value);
+}
 template <> host::Ref<host::Object> resultAs(VARIANT& value) {
     return fromVariant(value).object();
 }
@@ -187,9 +189,8 @@ std::vector<host::Variant> Foreign::enumerate() {
         hostFailed(hr, u"_NewEnum", hr == DISP_E_EXCEPTION ? &info : nullptr);
     }
     Ptr<IEnumVARIANT> items;
-    IUnknown* unknown = V_VT(&result) == VT_UNKNOWN || V_VT(&result) == VT_DISPATCH
-                            ? V_UNKNOWN(&result)
-                            : nullptr;
+    IUnknown* unknown =
+        V_VT(&result) == VT_UNKNOWN || V_VT(&result) == VT_DISPATCH ? V_UNKNOWN(&result) : nullptr;
     hr = unknown != nullptr ? unknown->QueryInterface(IID_IEnumVARIANT, items.outVoid())
                             : DISP_E_TYPEMISMATCH;
     if (FAILED(hr)) {

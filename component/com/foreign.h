@@ -79,7 +79,9 @@ template <class R> struct ResultOf {
     static R from(VARIANT& v) { return resultAs<R>(v); }
 };
 template <class T> struct ResultOf<host::Ref<T>> {
-    static host::Ref<T> from(VARIANT& v) { return host::query<T>(resultAs<host::Ref<host::Object>>(v)); }
+    static host::Ref<T> from(VARIANT& v) {
+        return host::query<T>(resultAs<host::Ref<host::Object>>(v));
+    }
 };
 
 template <class R> R Foreign::get(std::u16string_view member, std::initializer_list<Arg> args) {

@@ -1,5 +1,7 @@
 // One adapter per host interface: each member is the late-bound call the host interface names,
-// with the arguments passed as the host expects them (by reference where it says so).
+// with the arguments passed as the host expects them (by reference where it says so). A Variant
+// argument goes by reference exactly when the component passes a by-reference Variant (a
+// ByRef), so that the host can write it back.
 #include <array>
 
 #include "component/com/dispatch_stub.h"
@@ -20,14 +22,18 @@ class ItemRefAdapter final : public Adapter<host::ItemRef> {
     using Adapter::Adapter;
     std::u16string get_Name() override { return get<std::u16string>(u"Name"); }
     std::int32_t get_Kind() override { return get<std::int32_t>(u"Kind"); }
-    void Define(Text name, std::int32_t kind) override { call(u"Define", {byRef(name), byRef(kind)}); }
+    void Define(Text name, std::int32_t kind) override {
+        call(u"Define", {byRef(name), byRef(kind)});
+    }
 };
 
 class ItemDefinitionAdapter final : public Adapter<host::ItemDefinition> {
   public:
     using Adapter::Adapter;
     Ref<host::ItemRef> get_Ref() override { return get<Ref<host::ItemRef>>(u"Ref"); }
-    Ref<host::Variable> get_AsVariable() override { return get<Ref<host::Variable>>(u"AsVariable"); }
+    Ref<host::Variable> get_AsVariable() override {
+        return get<Ref<host::Variable>>(u"AsVariable");
+    }
     Ref<host::Method> get_AsMethod() override { return get<Ref<host::Method>>(u"AsMethod"); }
     Ref<host::ItemArray> get_AsArray() override { return get<Ref<host::ItemArray>>(u"AsArray"); }
     Ref<host::ItemCollection> get_AsCollection() override {
@@ -66,8 +72,12 @@ class ComponentModelAdapter final : public Adapter<host::ComponentModel> {
     Ref<host::MethodContext> CreateMethodContext(const Ref<host::Object>& obj, Text name) override {
         return call<Ref<host::MethodContext>>(u"CreateMethodContext", {obj, byRef(name)});
     }
-    Ref<host::ItemRegistry> get_Registry() override { return get<Ref<host::ItemRegistry>>(u"Registry"); }
-    Ref<host::ErrorSink> get_ErrorSink() override { return get<Ref<host::ErrorSink>>(u"ErrorSink"); }
+    Ref<host::ItemRegistry> get_Registry() override {
+        return get<Ref<host::ItemRegistry>>(u"Registry");
+    }
+    Ref<host::ErrorSink> get_ErrorSink() override {
+        return get<Ref<host::ErrorSink>>(u"ErrorSink");
+    }
 };
 
 class KernelAdapter final : public Adapter<host::Kernel> {
@@ -84,11 +94,11 @@ class KernelAdapter final : public Adapter<host::Kernel> {
     }
     Ref<host::ItemDefinition> GetArrayElement(const Ref<host::ItemArray>& view,
                                               const Variant& index) override {
-        return call<Ref<host::ItemDefinition>>(u"GetArrayElement", {byRef(view), byRef(index)});
+        return call<Ref<host::ItemDefinition>>(u"GetArrayElement", {byRef(view), index});
     }
     Ref<host::ItemDefinition> GetCollectionMember(const Ref<host::ItemCollection>& view,
                                                   const Variant& name) override {
-        return call<Ref<host::ItemDefinition>>(u"GetCollectionMember", {byRef(view), byRef(name)});
+        return call<Ref<host::ItemDefinition>>(u"GetCollectionMember", {byRef(view), name});
     }
     Ref<host::Method> GetMethod(const Ref<host::ItemRef>& ref) override {
         return call<Ref<host::Method>>(u"GetMethod", {byRef(ref)});
@@ -171,7 +181,7 @@ class BitEnumItemAdapter final : public Adapter<host::BitEnumItem> {
 class IndexListAdapter final : public Adapter<host::IndexList> {
   public:
     using Adapter::Adapter;
-    void Add(const Variant& value) override { call(u"Add", {byRef(value)}); }
+    void Add(const Variant& value) override { call(u"Add", {value}); }
 };
 
 class VariableTypeAdapter final : public Adapter<host::VariableType> {
@@ -181,12 +191,12 @@ class VariableTypeAdapter final : public Adapter<host::VariableType> {
     void put_Size(std::int16_t size) override { let(u"Size", {byRef(size)}); }
     void put_RangeCount(std::int16_t count) override { let(u"RangeCount", {byRef(count)}); }
     void put_MinValue(std::int32_t range, const Variant& value) override {
-        let(u"MinValue", {byRef(range), byRef(value)});
+        let(u"MinValue", {byRef(range), value});
     }
     void put_MaxValue(std::int32_t range, const Variant& value) override {
-        let(u"MaxValue", {byRef(range), byRef(value)});
+        let(u"MaxValue", {byRef(range), value});
     }
-    void put_ScalingFactor(const Variant& factor) override { let(u"ScalingFactor", {byRef(factor)}); }
+    void put_ScalingFactor(const Variant& factor) override { let(u"ScalingFactor", {factor}); }
     void put_DisplayFormat(Text format) override { let(u"DisplayFormat", {byRef(format)}); }
     void put_EditFormat(Text format) override { let(u"EditFormat", {byRef(format)}); }
     void put_DefaultValue(std::int32_t value) override { let(u"DefaultValue", {byRef(value)}); }
@@ -200,12 +210,18 @@ class VariableTypeAdapter final : public Adapter<host::VariableType> {
     void AddBit(std::int32_t mask, const Ref<host::BitEnumItem>& item) override {
         call(u"AddBit", {mask, byRef(item)});
     }
-    Ref<host::ItemArray> get_IndexedArray() override { return get<Ref<host::ItemArray>>(u"IndexedArray"); }
+    Ref<host::ItemArray> get_IndexedArray() override {
+        return get<Ref<host::ItemArray>>(u"IndexedArray");
+    }
     void putref_IndexedArray(const Ref<host::ItemArray>& array) override {
         set(u"IndexedArray", {array});
     }
-    Ref<host::IndexList> get_ValidIndexes() override { return get<Ref<host::IndexList>>(u"ValidIndexes"); }
-    void putref_ValidIndexes(const Ref<host::IndexList>& list) override { set(u"ValidIndexes", {list}); }
+    Ref<host::IndexList> get_ValidIndexes() override {
+        return get<Ref<host::IndexList>>(u"ValidIndexes");
+    }
+    void putref_ValidIndexes(const Ref<host::IndexList>& list) override {
+        set(u"ValidIndexes", {list});
+    }
 };
 
 class VariableAdapter final : public Adapter<host::Variable> {
@@ -266,7 +282,9 @@ class TransactionAdapter final : public Adapter<host::Transaction> {
   public:
     using Adapter::Adapter;
     void put_Number(std::int16_t number) override { let(u"Number", {number}); }
-    Ref<host::DataItemList> get_Request() override { return get<Ref<host::DataItemList>>(u"Request"); }
+    Ref<host::DataItemList> get_Request() override {
+        return get<Ref<host::DataItemList>>(u"Request");
+    }
     void putref_Request(const Ref<host::DataItemList>& list) override { set(u"Request", {list}); }
     Ref<host::DataItemList> get_Reply() override { return get<Ref<host::DataItemList>>(u"Reply"); }
     void putref_Reply(const Ref<host::DataItemList>& list) override { set(u"Reply", {list}); }
@@ -324,10 +342,18 @@ class ItemRefListAdapter final : public Adapter<host::ItemRefList> {
 class RefreshRelationAdapter final : public Adapter<host::RefreshRelation> {
   public:
     using Adapter::Adapter;
-    Ref<host::ItemRefList> get_UpdateItems() override { return get<Ref<host::ItemRefList>>(u"UpdateItems"); }
-    void putref_UpdateItems(const Ref<host::ItemRefList>& list) override { set(u"UpdateItems", {list}); }
-    Ref<host::ItemRefList> get_WatchItems() override { return get<Ref<host::ItemRefList>>(u"WatchItems"); }
-    void putref_WatchItems(const Ref<host::ItemRefList>& list) override { set(u"WatchItems", {list}); }
+    Ref<host::ItemRefList> get_UpdateItems() override {
+        return get<Ref<host::ItemRefList>>(u"UpdateItems");
+    }
+    void putref_UpdateItems(const Ref<host::ItemRefList>& list) override {
+        set(u"UpdateItems", {list});
+    }
+    Ref<host::ItemRefList> get_WatchItems() override {
+        return get<Ref<host::ItemRefList>>(u"WatchItems");
+    }
+    void putref_WatchItems(const Ref<host::ItemRefList>& list) override {
+        set(u"WatchItems", {list});
+    }
     void Init(const Ref<host::ItemRef>& ref) override { call(u"Init", {byRef(ref)}); }
     Ref<host::ItemDefinition> get_Definition() override {
         return get<Ref<host::ItemDefinition>>(u"Definition");
@@ -396,7 +422,8 @@ class ArrayElementAdapter final : public Adapter<host::ArrayElement> {
 class ArrayElementListAdapter final : public Adapter<host::ArrayElementList> {
   public:
     using Adapter::Adapter;
-    void Add(const Ref<host::ArrayElement>& item, std::int32_t before, std::int32_t after) override {
+    void Add(const Ref<host::ArrayElement>& item, std::int32_t before,
+             std::int32_t after) override {
         call(u"Add", {byRef(item), byRef(before), byRef(after)});
     }
     std::vector<Ref<host::ArrayElement>> Enumerate() override {
@@ -414,7 +441,9 @@ class ItemArrayAdapter final : public Adapter<host::ItemArray> {
     Ref<host::ArrayElementList> get_Elements() override {
         return get<Ref<host::ArrayElementList>>(u"Elements");
     }
-    void putref_Elements(const Ref<host::ArrayElementList>& list) override { set(u"Elements", {list}); }
+    void putref_Elements(const Ref<host::ArrayElementList>& list) override {
+        set(u"Elements", {list});
+    }
     void Init(const Ref<host::ItemRef>& ref) override { call(u"Init", {byRef(ref)}); }
     Ref<host::ItemDefinition> get_Definition() override {
         return get<Ref<host::ItemDefinition>>(u"Definition");
@@ -469,7 +498,9 @@ class MethodAdapter final : public Adapter<host::Method> {
     }
     void put_Label(Text text) override { let(u"Label", {text}); }
     void put_Help(Text text) override { let(u"Help", {text}); }
-    Ref<host::MethodClassSet> get_Classes() override { return get<Ref<host::MethodClassSet>>(u"Classes"); }
+    Ref<host::MethodClassSet> get_Classes() override {
+        return get<Ref<host::MethodClassSet>>(u"Classes");
+    }
     bool get_Validity() override { return get<bool>(u"Validity"); }
 };
 
@@ -500,7 +531,9 @@ class MethodContextAdapter final : public Adapter<host::MethodContext> {
     void SetDeviceStatusHandling(std::uint8_t mask, std::int32_t action) override {
         call(u"SetDeviceStatusHandling", {mask, action});
     }
-    void SetNoDeviceHandling(std::int32_t action) override { call(u"SetNoDeviceHandling", {action}); }
+    void SetNoDeviceHandling(std::int32_t action) override {
+        call(u"SetNoDeviceHandling", {action});
+    }
     std::int32_t Acknowledge(Text prompt, const Variant& ids) override {
         return call<std::int32_t>(u"Acknowledge", {prompt, ids});
     }
@@ -525,7 +558,8 @@ class MethodContextAdapter final : public Adapter<host::MethodContext> {
     std::int32_t GetDeviceVariableValue(Text prompt, const Variant& ids, Text name) override {
         return call<std::int32_t>(u"GetDeviceVariableValue", {prompt, ids, name});
     }
-    std::int32_t GetLocalVariableValue(Text prompt, const Variant& ids, const Variant& value) override {
+    std::int32_t GetLocalVariableValue(Text prompt, const Variant& ids,
+                                       const Variant& value) override {
         return call<std::int32_t>(u"GetLocalVariableValue", {prompt, ids, value});
     }
     bool SetIntegerValue(Text name, std::int16_t value) override {
@@ -537,7 +571,9 @@ class MethodContextAdapter final : public Adapter<host::MethodContext> {
     bool SetLongValue(Text name, std::int32_t value) override {
         return call<bool>(u"SetLongValue", {name, value});
     }
-    std::int32_t GetLongValue(Text name) override { return call<std::int32_t>(u"GetLongValue", {name}); }
+    std::int32_t GetLongValue(Text name) override {
+        return call<std::int32_t>(u"GetLongValue", {name});
+    }
     bool RemoveAbortMethod(Text name) override { return call<bool>(u"RemoveAbortMethod", {name}); }
     std::int32_t SaveValues() override { return call<std::int32_t>(u"SaveValues"); }
     std::int32_t SelectFromList(Text prompt, const Variant& ids, Text options) override {
@@ -549,14 +585,18 @@ class MethodContextAdapter final : public Adapter<host::MethodContext> {
     std::int32_t SendTransaction(std::int16_t command, std::int16_t transaction) override {
         return call<std::int32_t>(u"SendTransaction", {command, transaction});
     }
-    std::int16_t VariableId(Text name) override { return call<std::int16_t>(u"VariableId", {name}); }
+    std::int16_t VariableId(Text name) override {
+        return call<std::int16_t>(u"VariableId", {name});
+    }
     bool AssignVariable(Text destination, Text source) override {
         return call<bool>(u"AssignVariable", {destination, source});
     }
     std::u16string DictionaryString(Text text) override {
         return call<std::u16string>(u"DictionaryString", {text});
     }
-    void SetLocals(const Ref<host::Collection>& locals) override { call(u"SetLocals", {byRef(locals)}); }
+    void SetLocals(const Ref<host::Collection>& locals) override {
+        call(u"SetLocals", {byRef(locals)});
+    }
 };
 
 class MethodContextExAdapter final : public Adapter<host::MethodContextEx> {
@@ -569,26 +609,55 @@ struct AdapterRow {
     host::Guid iid;
     host::Object* (*make)(IDispatch*);
 };
-template <class A> host::Object* makeAdapter(IDispatch* d) { return new A(d); }
+template <class A> host::Object* makeAdapter(IDispatch* d) {
+    return new A(d);
+}
 template <class A> constexpr AdapterRow row() {
     return {A::kIid, &makeAdapter<A>};
 }
 
 constexpr std::array kAdapters{
-    row<ItemRefAdapter>(),          row<ItemDefinitionAdapter>(),   row<ItemRegistryAdapter>(),
-    row<ItemListAdapter>(),         row<ErrorSinkAdapter>(),        row<ComponentModelAdapter>(),
-    row<KernelAdapter>(),           row<CollectionAdapter>(),       row<ClassSetAdapter>(),
-    row<EnumItemAdapter>(),         row<OutputClassAdapter>(),      row<OutputClassListAdapter>(),
-    row<StatusClassSetAdapter>(),   row<BitEnumItemAdapter>(),      row<IndexListAdapter>(),
-    row<VariableTypeAdapter>(),     row<VariableAdapter>(),         row<DataItemAdapter>(),
-    row<DataItemListAdapter>(),     row<TransactionAdapter>(),      row<TransactionListAdapter>(),
-    row<ResponseCodeAdapter>(),     row<ResponseCodeListAdapter>(), row<CommandAdapter>(),
-    row<ItemRefListAdapter>(),      row<RefreshRelationAdapter>(),  row<UnitRelationAdapter>(),
-    row<MenuItemAdapter>(),         row<MenuItemListAdapter>(),     row<MenuAdapter>(),
-    row<ArrayElementAdapter>(),     row<ArrayElementListAdapter>(), row<ItemArrayAdapter>(),
-    row<CollectionMemberAdapter>(), row<CollectionMemberListAdapter>(),
-    row<ItemCollectionAdapter>(),   row<MethodClassSetAdapter>(),   row<MethodAdapter>(),
-    row<ByteArrayAdapter>(),        row<MethodContextAdapter>(),    row<MethodContextExAdapter>(),
+    row<ItemRefAdapter>(),
+    row<ItemDefinitionAdapter>(),
+    row<ItemRegistryAdapter>(),
+    row<ItemListAdapter>(),
+    row<ErrorSinkAdapter>(),
+    row<ComponentModelAdapter>(),
+    row<KernelAdapter>(),
+    row<CollectionAdapter>(),
+    row<ClassSetAdapter>(),
+    row<EnumItemAdapter>(),
+    row<OutputClassAdapter>(),
+    row<OutputClassListAdapter>(),
+    row<StatusClassSetAdapter>(),
+    row<BitEnumItemAdapter>(),
+    row<IndexListAdapter>(),
+    row<VariableTypeAdapter>(),
+    row<VariableAdapter>(),
+    row<DataItemAdapter>(),
+    row<DataItemListAdapter>(),
+    row<TransactionAdapter>(),
+    row<TransactionListAdapter>(),
+    row<ResponseCodeAdapter>(),
+    row<ResponseCodeListAdapter>(),
+    row<CommandAdapter>(),
+    row<ItemRefListAdapter>(),
+    row<RefreshRelationAdapter>(),
+    row<UnitRelationAdapter>(),
+    row<MenuItemAdapter>(),
+    row<MenuItemListAdapter>(),
+    row<MenuAdapter>(),
+    row<ArrayElementAdapter>(),
+    row<ArrayElementListAdapter>(),
+    row<ItemArrayAdapter>(),
+    row<CollectionMemberAdapter>(),
+    row<CollectionMemberListAdapter>(),
+    row<ItemCollectionAdapter>(),
+    row<MethodClassSetAdapter>(),
+    row<MethodAdapter>(),
+    row<ByteArrayAdapter>(),
+    row<MethodContextAdapter>(),
+    row<MethodContextExAdapter>(),
 };
 
 // A foreign object not yet asked for any interface.

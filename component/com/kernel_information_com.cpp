@@ -19,7 +19,8 @@ constexpr const wchar_t* kSource = L"QMXVRS_V11070702.KernelInformation";
 class KernelInformation final : public TypedDispatch<KernelInformation, IKernelInformation> {
   public:
     KernelInformation()
-        : TypedDispatch(kHostComponentsLibId, kIidKernelInformation, kIidKernelInformationDefault) {}
+        : TypedDispatch(kHostComponentsLibId, kIidKernelInformation, kIidKernelInformationDefault) {
+    }
 
     HRESULT STDMETHODCALLTYPE get_ManufacturerIcon(IPictureDisp** result) override {
         return picture(100, result);

@@ -12,8 +12,12 @@ std::atomic<long> objects{0};
 std::atomic<long> locks{0};
 } // namespace
 
-HMODULE handle() noexcept { return self; }
-void setHandle(HMODULE module) noexcept { self = module; }
+HMODULE handle() noexcept {
+    return self;
+}
+void setHandle(HMODULE module) noexcept {
+    self = module;
+}
 
 std::wstring path() {
     std::wstring buffer(MAX_PATH, L'\0');
@@ -31,9 +35,17 @@ std::wstring path() {
     }
 }
 
-void objectCreated() noexcept { ++objects; }
-void objectDestroyed() noexcept { --objects; }
-void lock(bool on) noexcept { on ? ++locks : --locks; }
-bool canUnload() noexcept { return objects == 0 && locks == 0; }
+void objectCreated() noexcept {
+    ++objects;
+}
+void objectDestroyed() noexcept {
+    --objects;
+}
+void lock(bool on) noexcept {
+    on ? ++locks : --locks;
+}
+bool canUnload() noexcept {
+    return objects == 0 && locks == 0;
+}
 
 } // namespace com::module

@@ -61,7 +61,7 @@ struct Creatable {
 
 const Creatable kClasses[] = {
     {kClsidKernelInformation, L"QMXVRS_V11070702.KernelInformation", &newKernelInformation},
-    {kClsidDataModel, L"QMXVRS_V11070702.DDDataModel", &newDataModel},
+    {kClsidDataModel,         L"QMXVRS_V11070702.DDDataModel",       &newDataModel        },
 };
 
 constexpr SYSKIND kSysKind = sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32;
@@ -93,10 +93,10 @@ HRESULT registerClass(const Creatable& c, const std::wstring& path) {
         const wchar_t* name;
         std::wstring value;
     } values[] = {
-        {root + L"\\InprocServer32", nullptr, path},
-        {root + L"\\InprocServer32", L"ThreadingModel", L"Apartment"},
-        {root + L"\\TypeLib", nullptr, guidText(kLibId)},
-        {root + L"\\VERSION", nullptr, L"1.0"},
+        {root + L"\\InprocServer32", nullptr,           path            },
+        {root + L"\\InprocServer32", L"ThreadingModel", L"Apartment"    },
+        {root + L"\\TypeLib",        nullptr,           guidText(kLibId)},
+        {root + L"\\VERSION",        nullptr,           L"1.0"          },
     };
     for (const auto& v : values) {
         if (status != ERROR_SUCCESS) {
@@ -149,7 +149,9 @@ HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void** out)
     return CLASS_E_CLASSNOTAVAILABLE;
 }
 
-HRESULT STDAPICALLTYPE DllCanUnloadNow() { return com::module::canUnload() ? S_OK : S_FALSE; }
+HRESULT STDAPICALLTYPE DllCanUnloadNow() {
+    return com::module::canUnload() ? S_OK : S_FALSE;
+}
 
 HRESULT STDAPICALLTYPE DllRegisterServer() {
     std::wstring path;

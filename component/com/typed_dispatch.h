@@ -63,8 +63,8 @@ class TypedDispatch : public Object<Derived, Interface, ISupportErrorInfo> {
         Ptr<ITypeInfo> info;
         const HRESULT hr = hostTypeInfo(libid_, hostIid_, info.out());
         return FAILED(hr) ? hr
-                          : DispInvoke(static_cast<Interface*>(this), info.get(), id, flags,
-                                       params, result, excepInfo, argError);
+                          : DispInvoke(static_cast<Interface*>(this), info.get(), id, flags, params,
+                                       result, excepInfo, argError);
     }
 
   private:

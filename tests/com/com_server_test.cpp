@@ -61,9 +61,9 @@ TEST(ComRegistration, WritesTheClassesAndTypeLibraryAndRemovesExactlyThem) {
     EXPECT_TRUE(typeLibRegistered(com::kHostTypesLibId, 0));
     EXPECT_TRUE(typeLibRegistered(com::kHostComponentsLibId, 0));
     void* none = nullptr;
-    EXPECT_EQ(CoCreateInstance(com::kClsidDataModel, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                               &none),
-              REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(
+        CoCreateInstance(com::kClsidDataModel, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &none),
+        REGDB_E_CLASSNOTREG);
 
     ASSERT_HRESULT_SUCCEEDED(s.registerServer());
     expectRegistered();
@@ -79,9 +79,9 @@ struct ClassCase {
 };
 const ClassCase kClassCases[] = {
     {"KernelInformation", com::kClsidKernelInformation, com::kIidKernelInformationDefault,
-     com::kIidKernelInformation, com::kIidDataModelDefault, com::kIidDataModel},
-    {"DDDataModel", com::kClsidDataModel, com::kIidDataModelDefault, com::kIidDataModel,
-     com::kIidKernelInformationDefault, com::kIidKernelInformation},
+     com::kIidKernelInformation,                                                                               com::kIidDataModelDefault, com::kIidDataModel        },
+    {"DDDataModel",       com::kClsidDataModel,         com::kIidDataModelDefault,         com::kIidDataModel,
+     com::kIidKernelInformationDefault,                                                                                                   com::kIidKernelInformation},
 };
 
 TEST(ComClasses, AnswerQueryInterfaceForTheirFourInterfacesOnly) {
@@ -156,7 +156,9 @@ TEST(ComClasses, CanUnloadOnlyWithoutLiveObjectsOrLocks) {
 }
 
 // Late-bound calls through IDispatch, by name.
-com::Ptr<IDispatch> dispatchOf(const CLSID& clsid) { return create<IDispatch>(clsid, IID_IDispatch); }
+com::Ptr<IDispatch> dispatchOf(const CLSID& clsid) {
+    return create<IDispatch>(clsid, IID_IDispatch);
+}
 
 DISPID idOf(IDispatch* d, const wchar_t* name) {
     auto* n = const_cast<LPOLESTR>(name);
@@ -169,8 +171,8 @@ std::wstring callText(IDispatch* d, const wchar_t* name, WORD flags, std::vector
     DISPPARAMS params{args.data(), nullptr, static_cast<UINT>(args.size()), 0};
     VARIANT result;
     VariantInit(&result);
-    const HRESULT hr =
-        d->Invoke(idOf(d, name), IID_NULL, LOCALE_USER_DEFAULT, flags, &params, &result, nullptr, nullptr);
+    const HRESULT hr = d->Invoke(idOf(d, name), IID_NULL, LOCALE_USER_DEFAULT, flags, &params,
+                                 &result, nullptr, nullptr);
     EXPECT_EQ(hr, S_OK) << name;
     std::wstring out = V_VT(&result) == VT_BSTR && V_BSTR(&result) ? V_BSTR(&result) : L"<none>";
     VariantClear(&result);
@@ -195,7 +197,8 @@ TEST(ComLateBinding, KernelInformationAnswersByName) {
               L" 1.4.188.39");
     auto* unknown = const_cast<LPOLESTR>(L"NoSuchMember");
     DISPID id = 0;
-    EXPECT_EQ(d->GetIDsOfNames(IID_NULL, &unknown, 1, LOCALE_USER_DEFAULT, &id), DISP_E_UNKNOWNNAME);
+    EXPECT_EQ(d->GetIDsOfNames(IID_NULL, &unknown, 1, LOCALE_USER_DEFAULT, &id),
+              DISP_E_UNKNOWNNAME);
     UINT count = 0;
     EXPECT_EQ(d->GetTypeInfoCount(&count), S_OK);
     EXPECT_EQ(count, 1u);
@@ -203,14 +206,29 @@ TEST(ComLateBinding, KernelInformationAnswersByName) {
 
 TEST(ComLateBinding, DataModelMembersHaveTheirDispatchIdsInInterfaceOrder) {
     const wchar_t* const members[] = {
-        L"GetCompilerAttrs",        L"InitVariables",          L"InitCommands",
-        L"InitCollections",         L"InitMenus",              L"InitEditDisplays",
-        L"InitMethods",             L"InitRelations",          L"InitArrays",
-        L"ComputeArrayAttrs",       L"ComputeCmdAttrs",        L"ComputeCollectionAttrs",
-        L"ComputeEditDisplayAttrs", L"ComputeMenuAttrs",       L"ComputeMethodAttrs",
-        L"ComputeRefreshSpecifier", L"ComputeUnitSpecifier",   L"ComputeVarAttrs",
-        L"ComputeWriteAsOneSpecifier", L"ExecuteMethodBody",   L"ComputeMethodValidity",
-        L"ComputeVarType",          L"ComputeVarValidity",
+        L"GetCompilerAttrs",
+        L"InitVariables",
+        L"InitCommands",
+        L"InitCollections",
+        L"InitMenus",
+        L"InitEditDisplays",
+        L"InitMethods",
+        L"InitRelations",
+        L"InitArrays",
+        L"ComputeArrayAttrs",
+        L"ComputeCmdAttrs",
+        L"ComputeCollectionAttrs",
+        L"ComputeEditDisplayAttrs",
+        L"ComputeMenuAttrs",
+        L"ComputeMethodAttrs",
+        L"ComputeRefreshSpecifier",
+        L"ComputeUnitSpecifier",
+        L"ComputeVarAttrs",
+        L"ComputeWriteAsOneSpecifier",
+        L"ExecuteMethodBody",
+        L"ComputeMethodValidity",
+        L"ComputeVarType",
+        L"ComputeVarValidity",
     };
     auto d = dispatchOf(com::kClsidDataModel);
     DISPID expected = 0x60030000;
@@ -262,7 +280,8 @@ std::wstring take(BSTR text) {
 }
 
 TEST(ComIdentity, TextMembers) {
-    auto info = create<IKernelInformation>(com::kClsidKernelInformation, com::kIidKernelInformation);
+    auto info =
+        create<IKernelInformation>(com::kClsidKernelInformation, com::kIidKernelInformation);
     ASSERT_TRUE(info);
     BSTR text = nullptr;
     const struct {
@@ -270,14 +289,14 @@ TEST(ComIdentity, TextMembers) {
         HRESULT (STDMETHODCALLTYPE IKernelInformation::*get)(BSTR*);
         std::wstring expected;
     } cases[] = {
-        {"ManufacturerName", &IKernelInformation::get_ManufacturerName, L"Varnholt"},
-        {"DeviceName", &IKernelInformation::get_DeviceName, L"Tessaro S / QTx x3x / V7.1"},
+        {"ManufacturerName",  &IKernelInformation::get_ManufacturerName,  L"Varnholt"                  },
+        {"DeviceName",        &IKernelInformation::get_DeviceName,        L"Tessaro S / QTx x3x / V7.1"},
         {"DeviceDescription", &IKernelInformation::get_DeviceDescription,
-         L"Pressure (Absolute/Relative)"},
-        {"ExternalHelpFile", &IKernelInformation::get_ExternalHelpFile, L""},
-        {"ServerName", &IKernelInformation::get_ServerName, L"QMXVRS_V11070702.dll"},
-        {"ServerPath", &IKernelInformation::get_ServerPath, folderOf(session().dllPath)},
-        {"GetLocalVersion", &IKernelInformation::GetLocalVersion, L" 1.4.188.39"},
+         L"Pressure (Absolute/Relative)"                                                               },
+        {"ExternalHelpFile",  &IKernelInformation::get_ExternalHelpFile,  L""                          },
+        {"ServerName",        &IKernelInformation::get_ServerName,        L"QMXVRS_V11070702.dll"      },
+        {"ServerPath",        &IKernelInformation::get_ServerPath,        folderOf(session().dllPath)  },
+        {"GetLocalVersion",   &IKernelInformation::GetLocalVersion,       L" 1.4.188.39"               },
     };
     for (const auto& c : cases) {
         EXPECT_EQ((info.get()->*c.get)(&text), S_OK) << c.member;
@@ -287,15 +306,22 @@ TEST(ComIdentity, TextMembers) {
 }
 
 TEST(ComIdentity, MenuEntries) {
-    auto info = create<IKernelInformation>(com::kClsidKernelInformation, com::kIidKernelInformation);
+    auto info =
+        create<IKernelInformation>(com::kClsidKernelInformation, com::kIidKernelInformation);
     const std::pair<LONG, std::wstring> positions[] = {
-        {1, L"UploadMenuDTM"},         {2, L"menu_Print_Offline"},
-        {3, L"menu_Print_Online"},     {4, L"menuObserveTrend"},
-        {5, L"menuObserveTrend"},      {6, L"__QMX__status_display"},
-        {7, L""},                      {10, L""},
-        {11, L"menu_Simulation"},      {12, L"__QMX__connection_menu"},
-        {0, L""},                      {13, L""},
-        {-1, L""},
+        {1,  L"UploadMenuDTM"         },
+        {2,  L"menu_Print_Offline"    },
+        {3,  L"menu_Print_Online"     },
+        {4,  L"menuObserveTrend"      },
+        {5,  L"menuObserveTrend"      },
+        {6,  L"__QMX__status_display" },
+        {7,  L""                      },
+        {10, L""                      },
+        {11, L"menu_Simulation"       },
+        {12, L"__QMX__connection_menu"},
+        {0,  L""                      },
+        {13, L""                      },
+        {-1, L""                      },
     };
     BSTR text = nullptr;
     for (const auto& [id, name] : positions) {
@@ -320,14 +346,15 @@ TEST(ComIdentity, MenuEntries) {
 }
 
 TEST(ComIdentity, IconsArePicturesOfTheirResources) {
-    auto info = create<IKernelInformation>(com::kClsidKernelInformation, com::kIidKernelInformation);
+    auto info =
+        create<IKernelInformation>(com::kClsidKernelInformation, com::kIidKernelInformation);
     const struct {
         const char* member;
         HRESULT (STDMETHODCALLTYPE IKernelInformation::*get)(IPictureDisp**);
         int pixels;
     } cases[] = {
         {"ManufacturerIcon", &IKernelInformation::get_ManufacturerIcon, 32},
-        {"DeviceIcon", &IKernelInformation::get_DeviceIcon, 48},
+        {"DeviceIcon",       &IKernelInformation::get_DeviceIcon,       48},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.member);

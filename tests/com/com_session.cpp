@@ -23,23 +23,40 @@ struct HostClass {
     host::Guid clsid;
     std::string_view name;
 };
-template <class T> constexpr HostClass hostClass() { return {T::kClsid, T::kName}; }
+template <class T> constexpr HostClass hostClass() {
+    return {T::kClsid, T::kName};
+}
 constexpr HostClass kHostClasses[] = {
-    hostClass<host::ItemRef>(),         hostClass<host::ItemList>(),
-    hostClass<host::EnumItem>(),        hostClass<host::OutputClass>(),
-    hostClass<host::OutputClassList>(), hostClass<host::StatusClassSet>(),
-    hostClass<host::BitEnumItem>(),     hostClass<host::IndexList>(),
-    hostClass<host::VariableType>(),    hostClass<host::Variable>(),
-    hostClass<host::DataItem>(),        hostClass<host::DataItemList>(),
-    hostClass<host::Transaction>(),     hostClass<host::TransactionList>(),
-    hostClass<host::ResponseCode>(),    hostClass<host::ResponseCodeList>(),
-    hostClass<host::Command>(),         hostClass<host::ItemRefList>(),
-    hostClass<host::RefreshRelation>(), hostClass<host::UnitRelation>(),
-    hostClass<host::MenuItem>(),        hostClass<host::MenuItemList>(),
-    hostClass<host::Menu>(),            hostClass<host::ArrayElement>(),
-    hostClass<host::ArrayElementList>(), hostClass<host::ItemArray>(),
-    hostClass<host::CollectionMember>(), hostClass<host::CollectionMemberList>(),
-    hostClass<host::ItemCollection>(),  hostClass<host::Method>(),
+    hostClass<host::ItemRef>(),
+    hostClass<host::ItemList>(),
+    hostClass<host::EnumItem>(),
+    hostClass<host::OutputClass>(),
+    hostClass<host::OutputClassList>(),
+    hostClass<host::StatusClassSet>(),
+    hostClass<host::BitEnumItem>(),
+    hostClass<host::IndexList>(),
+    hostClass<host::VariableType>(),
+    hostClass<host::Variable>(),
+    hostClass<host::DataItem>(),
+    hostClass<host::DataItemList>(),
+    hostClass<host::Transaction>(),
+    hostClass<host::TransactionList>(),
+    hostClass<host::ResponseCode>(),
+    hostClass<host::ResponseCodeList>(),
+    hostClass<host::Command>(),
+    hostClass<host::ItemRefList>(),
+    hostClass<host::RefreshRelation>(),
+    hostClass<host::UnitRelation>(),
+    hostClass<host::MenuItem>(),
+    hostClass<host::MenuItemList>(),
+    hostClass<host::Menu>(),
+    hostClass<host::ArrayElement>(),
+    hostClass<host::ArrayElementList>(),
+    hostClass<host::ItemArray>(),
+    hostClass<host::CollectionMember>(),
+    hostClass<host::CollectionMemberList>(),
+    hostClass<host::ItemCollection>(),
+    hostClass<host::Method>(),
     hostClass<host::ByteArray>(),
 };
 
@@ -95,16 +112,24 @@ template <class F> void entry(HMODULE dll, const char* name, F& out) {
 
 } // namespace
 
-const Session& session() { return theSession; }
+const Session& session() {
+    return theSession;
+}
 
-HostBinding::HostBinding(substitute::Host& host) { boundHost = &host; }
-HostBinding::~HostBinding() { boundHost = nullptr; }
+HostBinding::HostBinding(substitute::Host& host) {
+    boundHost = &host;
+}
+HostBinding::~HostBinding() {
+    boundHost = nullptr;
+}
 
 com::Ptr<IDispatch> toCom(const host::Ref<host::Object>& object) {
     return com::Ptr<IDispatch>(com::toDispatch(object));
 }
 
-host::Ref<host::Object> fromCom(IDispatch* dispatch) { return com::foreignObject(dispatch); }
+host::Ref<host::Object> fromCom(IDispatch* dispatch) {
+    return com::foreignObject(dispatch);
+}
 
 std::pair<std::wstring, std::wstring> lastError() {
     com::Ptr<IErrorInfo> info;

@@ -116,19 +116,14 @@ constexpr Member kVariable[] = {
 };
 
 constexpr Member kDataItem[] = {
-    letter<&DataItem::put_Mask>(u"Mask"),
-    letter<&DataItem::put_IsIndex>(u"IsIndex"),
-    letter<&DataItem::put_IsInfo>(u"IsInfo"),
-    letter<&DataItem::put_Type>(u"Type"),
-    letter<&DataItem::put_Constant>(u"Constant"),
-    setter<&DataItem::putref_Ref>(u"Ref"),
+    letter<&DataItem::put_Mask>(u"Mask"),         letter<&DataItem::put_IsIndex>(u"IsIndex"),
+    letter<&DataItem::put_IsInfo>(u"IsInfo"),     letter<&DataItem::put_Type>(u"Type"),
+    letter<&DataItem::put_Constant>(u"Constant"), setter<&DataItem::putref_Ref>(u"Ref"),
 };
 constexpr Member kDataItemList[] = {method<&DataItemList::Add>(u"Add")};
 constexpr Member kTransaction[] = {
-    letter<&Transaction::put_Number>(u"Number"),
-    getter<&Transaction::get_Request>(u"Request"),
-    setter<&Transaction::putref_Request>(u"Request"),
-    getter<&Transaction::get_Reply>(u"Reply"),
+    letter<&Transaction::put_Number>(u"Number"),      getter<&Transaction::get_Request>(u"Request"),
+    setter<&Transaction::putref_Request>(u"Request"), getter<&Transaction::get_Reply>(u"Reply"),
     setter<&Transaction::putref_Reply>(u"Reply"),
 };
 constexpr Member kTransactionList[] = {method<&TransactionList::Add>(u"Add")};
@@ -172,10 +167,8 @@ constexpr Member kMenuItem[] = {
 };
 constexpr Member kMenuItemList[] = {method<&MenuItemList::Add>(u"Add")};
 constexpr Member kMenu[] = {
-    getter<&Menu::get_Items>(u"Items"),
-    setter<&Menu::putref_Items>(u"Items"),
-    letter<&Menu::put_Label>(u"Label"),
-    method<&Menu::Init>(u"Init"),
+    getter<&Menu::get_Items>(u"Items"),           setter<&Menu::putref_Items>(u"Items"),
+    letter<&Menu::put_Label>(u"Label"),           method<&Menu::Init>(u"Init"),
     getter<&Menu::get_Definition>(u"Definition"),
 };
 
@@ -210,12 +203,9 @@ constexpr Member kItemCollection[] = {
 
 constexpr Member kMethodClassSet[] = {letter<&MethodClassSet::put_Flag>(u"Flag")};
 constexpr Member kMethod[] = {
-    method<&Method::Init>(u"Init"),
-    getter<&Method::get_Definition>(u"Definition"),
-    letter<&Method::put_Label>(u"Label"),
-    letter<&Method::put_Help>(u"Help"),
-    getter<&Method::get_Classes>(u"Classes"),
-    getter<&Method::get_Validity>(u"Validity"),
+    method<&Method::Init>(u"Init"),           getter<&Method::get_Definition>(u"Definition"),
+    letter<&Method::put_Label>(u"Label"),     letter<&Method::put_Help>(u"Help"),
+    getter<&Method::get_Classes>(u"Classes"), getter<&Method::get_Validity>(u"Validity"),
 };
 constexpr Member kByteArray[] = {
     letter<&ByteArray::put_Size>(u"Size"),
@@ -299,8 +289,7 @@ const std::array kShapes{
     shape<MenuItemList>(kMenuItemList),
     shape<Menu>(kMenu),
     shape<ArrayElement>(kArrayElement),
-    Shape{ArrayElementList::kIid, &offers<ArrayElementList>, kArrayElementList,
-          &enumerateElements},
+    Shape{ArrayElementList::kIid,       &offers<ArrayElementList>, kArrayElementList, &enumerateElements},
     shape<ItemArray>(kItemArray),
     shape<CollectionMember>(kCollectionMember),
     shape<CollectionMemberList>(kCollectionMemberList),
@@ -309,7 +298,8 @@ const std::array kShapes{
     shape<Method>(kMethod),
     shape<ByteArray>(kByteArray),
     shape<MethodContext>(kMethodContext),
-    shape<MethodContextEx>({}),
+    shape<MethodContextEx>({}
+    ),
 };
 
 } // namespace
