@@ -13,6 +13,8 @@ void setHandle(HMODULE module) noexcept;
 
 // The module's full file name, as the operating system reports it.
 std::wstring path();
+// The folder of a file: without a trailing backslash, except at a drive root ("C:\").
+std::u16string folderOf(const std::wstring& path);
 
 void objectCreated() noexcept;
 void objectDestroyed() noexcept;

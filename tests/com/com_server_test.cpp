@@ -8,6 +8,7 @@
 
 #include "com_session.h"
 #include "component/com/identifiers.h"
+#include "component/com/module.h"
 #include "host_components.h"
 #include "host_types.h"
 
@@ -377,6 +378,71 @@ TEST(ComIdentity, IconsArePicturesOfTheirResources) {
         ASSERT_EQ((info.get()->*c.get)(again.out()), S_OK);
         EXPECT_NE(again.get(), disp.get());
     }
+}
+
+TEST(ComIdentity, ServerPathIsTheFolderWithoutTrailingBackslashExceptAtARoot) {
+    const std::pair<std::wstring, std::u16string> cases[] = {
+        {L"C:\\Program Files\\Host\\QMXVRS_V11070702.dll", u"C:\\Program Files\\Host"},
+        {L"C:\\QMXVRS_V11070702.dll",                      u"C:\\"                   },
+        {L"\\\\server\\share\\QMXVRS_V11070702.dll",       u"\\\\server\\share"      },
+        {L"\\\\?\\D:\\dd\\QMXVRS_V11070702.dll",           u"\\\\?\\D:\\dd"          },
+        {L"QMXVRS_V11070702.dll",                          u""                       },
+    };
+    for (const auto& [path, folder] : cases) {
+        EXPECT_EQ(com::module::folderOf(path), folder);
+    }
+}
+
+// A host that only knows IDispatch reaches the data model by name, arguments by reference.
+TEST(ComLateBinding, DataModelMembersByNameWithHostObjects) {
+    substitute::Host host;
+    host.load();
+    HostBinding binding(host);
+    auto d = dispatchOf(com::kClsidDataModel);
+    auto kernel = toCom(host.kernel());
+    auto cm = toCom(host.componentModel());
+    substitute::Recorder::Suspend quiet(host.recorder());
+    auto variable = toCom(host.library().Create({}, "Variable"));
+
+    BSTR name = SysAllocString(L"no_such_item");
+    IDispatch* obj = variable.get();
+    VARIANT args[4];
+    V_VT(&args[3]) = VT_DISPATCH;
+    V_DISPATCH(&args[3]) = kernel.get();
+    V_VT(&args[2]) = VT_DISPATCH;
+    V_DISPATCH(&args[2]) = cm.get();
+    V_VT(&args[1]) = VT_BSTR | VT_BYREF;
+    V_BSTRREF(&args[1]) = &name;
+    V_VT(&args[0]) = VT_DISPATCH | VT_BYREF;
+    V_DISPATCHREF(&args[0]) = &obj;
+    DISPPARAMS params{args, nullptr, 4, 0};
+    VARIANT result;
+    VariantInit(&result);
+    ASSERT_EQ(d->Invoke(idOf(d.get(), L"ComputeVarAttrs"), IID_NULL, LOCALE_USER_DEFAULT,
+                        DISPATCH_METHOD, &params, &result, nullptr, nullptr),
+              S_OK);
+    ASSERT_EQ(V_VT(&result), VT_DISPATCH);
+    EXPECT_EQ(fromCom(V_DISPATCH(&result)), fromCom(variable.get())) << "Obj comes back";
+    EXPECT_EQ(obj, variable.get());
+    VariantClear(&result);
+
+    ASSERT_EQ(d->Invoke(idOf(d.get(), L"ComputeVarValidity"), IID_NULL, LOCALE_USER_DEFAULT,
+                        DISPATCH_METHOD, &params, &result, nullptr, nullptr),
+              S_OK);
+    EXPECT_EQ(V_VT(&result), VT_BOOL);
+
+    // A failure inside the member reaches a late-bound caller as an exception with the text.
+    IDispatch* nothing = nullptr;
+    V_DISPATCHREF(&args[0]) = &nothing;
+    EXCEPINFO info{};
+    EXPECT_EQ(d->Invoke(idOf(d.get(), L"ComputeVarValidity"), IID_NULL, LOCALE_USER_DEFAULT,
+                        DISPATCH_METHOD, &params, &result, &info, nullptr),
+              DISP_E_EXCEPTION);
+    EXPECT_EQ(info.scode, E_POINTER);
+    EXPECT_EQ(take(info.bstrDescription), L"Obj is Nothing");
+    SysFreeString(info.bstrSource);
+    SysFreeString(info.bstrHelpFile);
+    SysFreeString(name);
 }
 
 } // namespace
