@@ -62,7 +62,8 @@ void Foreign::invoke(std::u16string_view member, WORD kind, std::initializer_lis
     const DISPID id = dispid(member);
     const std::size_t n = args.size();
     // rgvarg holds the arguments last first. A by-reference argument points at a VARIANT of
-    // its own, whose value is written back when the argument was a by-reference Variant.
+    // its own: typed (VT_I4 | VT_BYREF, ...) as a client with typed variables passes it, or
+    // VT_VARIANT | VT_BYREF for a by-reference Variant, whose value is written back.
     std::vector<VARIANT> slots(n);
     std::vector<VARIANT> targets(n);
     for (auto& v : slots) {
@@ -87,8 +88,14 @@ void Foreign::invoke(std::u16string_view member, WORD kind, std::initializer_lis
             const host::Variant& value = arg.value.deref();
             if (arg.byRef || arg.value.holds<host::ByRef>()) {
                 toVariant(value, target);
-                V_VT(&slot) = VT_BYREF | VT_VARIANT;
-                V_VARIANTREF(&slot) = &target;
+                const VARTYPE type = V_VT(&target);
+                if (arg.value.holds<host::ByRef>() || type == VT_EMPTY || type == VT_NULL) {
+                    V_VT(&slot) = VT_BYREF | VT_VARIANT;
+                    V_VARIANTREF(&slot) = &target;
+                } else {
+                    V_VT(&slot) = VT_BYREF | type;
+                    V_BYREF(&slot) = &V_UI1(&target); // the value, whatever its type
+                }
             } else {
                 toVariant(value, slot);
             }
