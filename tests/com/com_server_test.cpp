@@ -85,12 +85,15 @@ const ClassCase kClassCases[] = {
      com::kIidKernelInformationDefault,                                                                                                   com::kIidKernelInformation},
 };
 
-TEST(ComClasses, AnswerQueryInterfaceForTheirFourInterfacesOnly) {
+// IUnknown, IDispatch, the default and the host interface, and ISupportErrorInfo, through
+// which automation clients learn that a failing member left error information.
+TEST(ComClasses, AnswerQueryInterfaceForTheirInterfacesOnly) {
     for (const ClassCase& c : kClassCases) {
         SCOPED_TRACE(c.name);
         auto object = create<IUnknown>(c.clsid, IID_IUnknown);
         ASSERT_TRUE(object);
-        for (const IID* iid : {&IID_IUnknown, &IID_IDispatch, &c.defaultIid, &c.hostIid}) {
+        for (const IID* iid :
+             {&IID_IUnknown, &IID_IDispatch, &c.defaultIid, &c.hostIid, &IID_ISupportErrorInfo}) {
             com::Ptr<IUnknown> answer;
             ASSERT_EQ(object->QueryInterface(*iid, answer.outVoid()), S_OK) << guidText(*iid);
             com::Ptr<IUnknown> identity;
@@ -103,6 +106,10 @@ TEST(ComClasses, AnswerQueryInterfaceForTheirFourInterfacesOnly) {
             EXPECT_EQ(object->QueryInterface(*iid, &answer), E_NOINTERFACE) << guidText(*iid);
             EXPECT_EQ(answer, nullptr);
         }
+        com::Ptr<ISupportErrorInfo> errors;
+        ASSERT_EQ(object->QueryInterface(IID_ISupportErrorInfo, errors.outVoid()), S_OK);
+        EXPECT_EQ(errors->InterfaceSupportsErrorInfo(c.hostIid), S_OK);
+        EXPECT_EQ(errors->InterfaceSupportsErrorInfo(IID_IPersist), S_FALSE);
     }
 }
 
