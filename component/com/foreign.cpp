@@ -219,9 +219,7 @@ std::vector<host::Variant> Foreign::enumerate() {
 }
 
 host::Object* Foreign::QueryInterface(const host::Guid& iid) noexcept {
-    // The object must offer the interface, as a native object must.
-    Ptr<IUnknown> offered;
-    if (!d_ || FAILED(d_->QueryInterface(toGuid(iid), offered.outVoid()))) {
+    if (!d_) {
         return nullptr;
     }
     host::Object* adapter = nullptr;

@@ -111,8 +111,11 @@ template <class I> class Adapter : public I, public Foreign {
 // dispatch wrappers, else a Foreign that adapts to whatever interface is asked of it.
 host::Ref<host::Object> foreignObject(IDispatch* dispatch);
 
-// The adapter of the host interface with that IID over `dispatch`, or nullptr (not AddRef'd:
-// the caller adopts it).
+// A new adapter (no reference taken yet) of the host interface with that IID over `dispatch`, or
+// nullptr when the object does not offer the interface. Interfaces whose identifiers the host
+// declares must be offered through QueryInterface, as a native object offers them; the
+// identifiers of the other host interfaces are our own, which the host need not know, so
+// their objects are taken on trust and reached by name.
 host::Object* adapterFor(const host::Guid& iid, IDispatch* dispatch);
 
 // Creates host objects with CoCreateInstance.

@@ -607,33 +607,37 @@ class MethodContextExAdapter final : public Adapter<host::MethodContextEx> {
 // The adapters by interface identifier.
 struct AdapterRow {
     host::Guid iid;
+    bool declaredByHost; // the host's own identifier: the object must answer QueryInterface
     host::Object* (*make)(IDispatch*);
 };
 template <class A> host::Object* makeAdapter(IDispatch* d) {
     return new A(d);
 }
+template <class A> constexpr AdapterRow declared() {
+    return {A::kIid, true, &makeAdapter<A>};
+}
 template <class A> constexpr AdapterRow row() {
-    return {A::kIid, &makeAdapter<A>};
+    return {A::kIid, false, &makeAdapter<A>};
 }
 
 constexpr std::array kAdapters{
-    row<ItemRefAdapter>(),
-    row<ItemDefinitionAdapter>(),
-    row<ItemRegistryAdapter>(),
-    row<ItemListAdapter>(),
+    declared<ItemRefAdapter>(),
+    declared<ItemDefinitionAdapter>(),
+    declared<ItemRegistryAdapter>(),
+    declared<ItemListAdapter>(),
     row<ErrorSinkAdapter>(),
-    row<ComponentModelAdapter>(),
-    row<KernelAdapter>(),
+    declared<ComponentModelAdapter>(),
+    declared<KernelAdapter>(),
     row<CollectionAdapter>(),
-    row<ClassSetAdapter>(),
-    row<EnumItemAdapter>(),
-    row<OutputClassAdapter>(),
-    row<OutputClassListAdapter>(),
-    row<StatusClassSetAdapter>(),
-    row<BitEnumItemAdapter>(),
-    row<IndexListAdapter>(),
-    row<VariableTypeAdapter>(),
-    row<VariableAdapter>(),
+    declared<ClassSetAdapter>(),
+    declared<EnumItemAdapter>(),
+    declared<OutputClassAdapter>(),
+    declared<OutputClassListAdapter>(),
+    declared<StatusClassSetAdapter>(),
+    declared<BitEnumItemAdapter>(),
+    declared<IndexListAdapter>(),
+    declared<VariableTypeAdapter>(),
+    declared<VariableAdapter>(),
     row<DataItemAdapter>(),
     row<DataItemListAdapter>(),
     row<TransactionAdapter>(),
@@ -670,9 +674,14 @@ class Unknown final : public Foreign {
 
 host::Object* adapterFor(const host::Guid& iid, IDispatch* dispatch) {
     for (const AdapterRow& r : kAdapters) {
-        if (r.iid == iid) {
-            return r.make(dispatch);
+        if (r.iid != iid) {
+            continue;
         }
+        Ptr<IUnknown> offered;
+        if (r.declaredByHost && FAILED(dispatch->QueryInterface(toGuid(iid), offered.outVoid()))) {
+            return nullptr;
+        }
+        return r.make(dispatch);
     }
     return nullptr;
 }
