@@ -1,0 +1,193 @@
+#include "component/com/automation.h"
+
+#include "component/com/dispatch_stub.h"
+#include "component/com/foreign.h"
+
+namespace com {
+
+std::u16string text(BSTR value) {
+    if (value == nullptr) {
+        return {};
+    }
+    return {reinterpret_cast<const char16_t*>(value), SysStringLen(value)};
+}
+
+BSTR newBstr(std::u16string_view value) {
+    BSTR out = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(value.data()),
+                                 static_cast<UINT>(value.size()));
+    if (out == nullptr && !value.empty()) {
+        throw std::bad_alloc();
+    }
+    return out;
+}
+
+IDispatch* toDispatch(const host::Ref<host::Object>& object) {
+    return dispatchFor(object);
+}
+
+host::Ref<host::Object> fromDispatch(IDispatch* dispatch) {
+    return foreignObject(dispatch);
+}
+
+void toVariant(const host::Variant& value, VARIANT& out) {
+    VariantInit(&out);
+    using K = host::Variant::Kind;
+    const host::Variant& v = value.deref();
+    switch (v.kind()) {
+    case K::Empty:
+    case K::ByRef:
+        return;
+    case K::Null:
+        V_VT(&out) = VT_NULL;
+        return;
+    case K::I2:
+        V_VT(&out) = VT_I2;
+        V_I2(&out) = v.as<std::int16_t>();
+        return;
+    case K::I4:
+        V_VT(&out) = VT_I4;
+        V_I4(&out) = v.as<std::int32_t>();
+        return;
+    case K::UI1:
+        V_VT(&out) = VT_UI1;
+        V_UI1(&out) = v.as<std::uint8_t>();
+        return;
+    case K::R4:
+        V_VT(&out) = VT_R4;
+        V_R4(&out) = v.as<float>();
+        return;
+    case K::R8:
+        V_VT(&out) = VT_R8;
+        V_R8(&out) = v.as<double>();
+        return;
+    case K::Bool:
+        V_VT(&out) = VT_BOOL;
+        V_BOOL(&out) = v.as<bool>() ? VARIANT_TRUE : VARIANT_FALSE;
+        return;
+    case K::String:
+        V_BSTR(&out) = newBstr(v.as<std::u16string>());
+        V_VT(&out) = VT_BSTR;
+        return;
+    case K::Object:
+        V_DISPATCH(&out) = toDispatch(v.as<host::Ref<host::Object>>());
+        V_VT(&out) = VT_DISPATCH;
+        return;
+    case K::ArrayI4: {
+        const auto& items = v.as<host::ArrayI4>();
+        SAFEARRAY* array = SafeArrayCreateVector(VT_I4, 0, static_cast<ULONG>(items.size()));
+        if (array == nullptr) {
+            throw std::bad_alloc();
+        }
+        for (LONG i = 0; i < static_cast<LONG>(items.size()); ++i) {
+            std::int32_t item = items[static_cast<std::size_t>(i)];
+            SafeArrayPutElement(array, &i, &item);
+        }
+        V_VT(&out) = VT_ARRAY | VT_I4;
+        V_ARRAY(&out) = array;
+        return;
+    }
+    }
+}
+
+namespace {
+host::ArrayI4 readArray(SAFEARRAY* array, VARTYPE type) {
+    host::ArrayI4 out;
+    if (array == nullptr || SafeArrayGetDim(array) != 1) {
+        throw host::Error(host::kTypeMismatch, u"Only one-dimensional arrays are supported");
+    }
+    LONG low = 0;
+    LONG high = -1;
+    SafeArrayGetLBound(array, 1, &low);
+    SafeArrayGetUBound(array, 1, &high);
+    for (LONG i = low; i <= high; ++i) {
+        if (type == VT_I4) {
+            std::int32_t item = 0;
+            SafeArrayGetElement(array, &i, &item);
+            out.push_back(item);
+        } else {
+            Value item;
+            SafeArrayGetElement(array, &i, &item);
+            Value number;
+            if (FAILED(VariantChangeType(&number, &item, 0, VT_I4))) {
+                throw host::Error(host::kTypeMismatch, u"An array element is not a number");
+            }
+            out.push_back(static_cast<std::int32_t>(V_I4(&number)));
+        }
+    }
+    return out;
+}
+} // namespace
+
+host::Variant fromVariant(const VARIANT& value) {
+    const VARIANT* v = &value;
+    while (V_VT(v) == (VT_BYREF | VT_VARIANT) && V_VARIANTREF(v) != nullptr) {
+        v = V_VARIANTREF(v);
+    }
+    const VARTYPE type = V_VT(v);
+    const bool ref = (type & VT_BYREF) != 0;
+    switch (type & ~VT_BYREF) {
+    case VT_EMPTY:
+        return host::Empty{};
+    case VT_NULL:
+        return host::Null{};
+    case VT_I2:
+        return ref ? *V_I2REF(v) : V_I2(v);
+    case VT_I4:
+        return static_cast<std::int32_t>(ref ? *V_I4REF(v) : V_I4(v));
+    case VT_UI1:
+        return ref ? *V_UI1REF(v) : V_UI1(v);
+    case VT_R4:
+        return ref ? *V_R4REF(v) : V_R4(v);
+    case VT_R8:
+        return ref ? *V_R8REF(v) : V_R8(v);
+    case VT_BOOL:
+        return (ref ? *V_BOOLREF(v) : V_BOOL(v)) != VARIANT_FALSE;
+    case VT_BSTR:
+        return text(ref ? *V_BSTRREF(v) : V_BSTR(v));
+    case VT_DISPATCH:
+        return fromDispatch(ref ? *V_DISPATCHREF(v) : V_DISPATCH(v));
+    case VT_UNKNOWN: {
+        IUnknown* unknown = ref ? *V_UNKNOWNREF(v) : V_UNKNOWN(v);
+        if (unknown == nullptr) {
+            return host::Ref<host::Object>();
+        }
+        Ptr<IDispatch> d;
+        if (FAILED(unknown->QueryInterface(IID_IDispatch, d.outVoid()))) {
+            throw host::Error(host::kNoInterface, u"The object does not offer IDispatch");
+        }
+        return fromDispatch(d.get());
+    }
+    case VT_ARRAY | VT_I4:
+    case VT_ARRAY | VT_VARIANT:
+        return readArray(ref ? *V_ARRAYREF(v) : V_ARRAY(v), (type & ~VT_BYREF) & ~VT_ARRAY);
+    default: {
+        // Other numbers (VT_INT, VT_I1, VT_CY, VT_DATE, ...) as automation converts them.
+        Value number;
+        if (SUCCEEDED(VariantChangeType(&number, const_cast<VARIANT*>(v), 0, VT_I4))) {
+            return static_cast<std::int32_t>(V_I4(&number));
+        }
+        if (SUCCEEDED(VariantChangeType(&number, const_cast<VARIANT*>(v), 0, VT_R8))) {
+            return V_R8(&number);
+        }
+        throw host::Error(host::kTypeMismatch, u"A value of an unsupported type");
+    }
+    }
+}
+
+HRESULT fail(const host::Error& error, const wchar_t* source, REFIID iid) {
+    const HRESULT hr = error.code() < 0 ? static_cast<HRESULT>(error.code()) : E_FAIL;
+    Ptr<ICreateErrorInfo> create;
+    if (SUCCEEDED(CreateErrorInfo(create.out()))) {
+        std::u16string description = error.message();
+        create->SetGUID(iid);
+        create->SetSource(const_cast<LPOLESTR>(source));
+        create->SetDescription(reinterpret_cast<LPOLESTR>(description.data()));
+        Ptr<IErrorInfo> info;
+        if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, info.outVoid()))) {
+            SetErrorInfo(0, info.get());
+        }
+    }
+    return hr;
+}
+
+} // namespace com

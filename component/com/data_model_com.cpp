@@ -1,0 +1,218 @@
+// Class DDDataModel: the 23 data-model members through the host's IDDDataModel. Each member
+// adapts the host's objects, calls the core and hands the results back; a failure of the core
+// or of a host call becomes the member's failure with error information.
+#include "component/com/automation.h"
+#include "component/com/classes.h"
+#include "component/com/dispatch_stub.h"
+#include "component/com/foreign.h"
+#include "component/com/identifiers.h"
+#include "component/com/typed_dispatch.h"
+#include "component/data_model.h"
+#include "host_types.h"
+
+namespace com {
+
+namespace {
+
+constexpr const wchar_t* kSource = L"QMXVRS_V11070702.DDDataModel";
+
+using Core = component::DataModel;
+using InitMember = void (Core::*)(const host::Ref<host::ComponentModel>&,
+                                  const host::Ref<host::ItemList>&,
+                                  const host::Ref<host::ItemList>&);
+using AttributeMember = host::Ref<host::Object> (Core::*)(const host::Ref<host::Kernel>&,
+                                                          const host::Ref<host::ComponentModel>&,
+                                                          const std::u16string&,
+                                                          host::Ref<host::Object>&);
+using ValidityMember = bool (Core::*)(const host::Ref<host::Kernel>&,
+                                      const host::Ref<host::ComponentModel>&, const std::u16string&,
+                                      host::Ref<host::Object>&);
+
+// The host object as the interface the core expects (Nothing stays Nothing).
+template <class T> host::Ref<T> adapt(IDispatch* dispatch) {
+    return host::query<T>(foreignObject(dispatch));
+}
+
+// Obj passed by reference: read on entry, written back only when the core replaced it.
+class ObjArgument {
+  public:
+    explicit ObjArgument(IDispatch** obj)
+        : obj_(obj), original_(foreignObject(*obj)), current_(original_) {}
+    host::Ref<host::Object>& value() { return current_; }
+    void writeBack() {
+        if (current_ != original_) {
+            IDispatch* fresh = toDispatch(current_);
+            if (*obj_ != nullptr) {
+                (*obj_)->Release();
+            }
+            *obj_ = fresh;
+        }
+    }
+
+  private:
+    IDispatch** obj_;
+    host::Ref<host::Object> original_;
+    host::Ref<host::Object> current_;
+};
+
+class DataModel final : public TypedDispatch<DataModel, IDDDataModel> {
+  public:
+    DataModel() : TypedDispatch(kHostTypesLibId, kIidDataModel, kIidDataModelDefault) {}
+
+    HRESULT STDMETHODCALLTYPE GetCompilerAttrs(IDispatch** result) override {
+        if (result == nullptr) {
+            return E_POINTER;
+        }
+        *result = nullptr;
+        return guarded(kSource, kIidDataModel,
+                       [&] { *result = toDispatch(core_.GetCompilerAttrs()); });
+    }
+
+    HRESULT STDMETHODCALLTYPE InitVariables(ComponentModel* m, ItemList* c, ItemList* r) override {
+        return init(&Core::InitVariables, m, c, r);
+    }
+    HRESULT STDMETHODCALLTYPE InitCommands(ComponentModel* m, ItemList* c, ItemList* r) override {
+        return init(&Core::InitCommands, m, c, r);
+    }
+    HRESULT STDMETHODCALLTYPE InitCollections(ComponentModel* m, ItemList* c,
+                                              ItemList* r) override {
+        return init(&Core::InitCollections, m, c, r);
+    }
+    HRESULT STDMETHODCALLTYPE InitMenus(ComponentModel* m, ItemList* c, ItemList* r) override {
+        return init(&Core::InitMenus, m, c, r);
+    }
+    HRESULT STDMETHODCALLTYPE InitEditDisplays(ComponentModel* m, ItemList* c,
+                                               ItemList* r) override {
+        return init(&Core::InitEditDisplays, m, c, r);
+    }
+    HRESULT STDMETHODCALLTYPE InitMethods(ComponentModel* m, ItemList* c, ItemList* r) override {
+        return init(&Core::InitMethods, m, c, r);
+    }
+    HRESULT STDMETHODCALLTYPE InitRelations(ComponentModel* m, ItemList* c, ItemList* r) override {
+        return init(&Core::InitRelations, m, c, r);
+    }
+    HRESULT STDMETHODCALLTYPE InitArrays(ComponentModel* m, ItemList* c, ItemList* r) override {
+        return init(&Core::InitArrays, m, c, r);
+    }
+
+    HRESULT STDMETHODCALLTYPE ComputeArrayAttrs(Kernel* k, ComponentModel* m, BSTR* name,
+                                                IDispatch** obj, IDispatch** result) override {
+        return attribute(&Core::ComputeArrayAttrs, k, m, name, obj, result);
+    }
+    HRESULT STDMETHODCALLTYPE ComputeCmdAttrs(Kernel* k, ComponentModel* m, BSTR* name,
+                                              IDispatch** obj, IDispatch** result) override {
+        return attribute(&Core::ComputeCmdAttrs, k, m, name, obj, result);
+    }
+    HRESULT STDMETHODCALLTYPE ComputeCollectionAttrs(Kernel* k, ComponentModel* m, BSTR* name,
+                                                     IDispatch** obj, IDispatch** result) override {
+        return attribute(&Core::ComputeCollectionAttrs, k, m, name, obj, result);
+    }
+    HRESULT STDMETHODCALLTYPE ComputeEditDisplayAttrs(Kernel* k, ComponentModel* m, BSTR* name,
+                                                      IDispatch** obj,
+                                                      IDispatch** result) override {
+        return attribute(&Core::ComputeEditDisplayAttrs, k, m, name, obj, result);
+    }
+    HRESULT STDMETHODCALLTYPE ComputeMenuAttrs(Kernel* k, ComponentModel* m, BSTR* name,
+                                               IDispatch** obj, IDispatch** result) override {
+        return attribute(&Core::ComputeMenuAttrs, k, m, name, obj, result);
+    }
+    HRESULT STDMETHODCALLTYPE ComputeMethodAttrs(Kernel* k, ComponentModel* m, BSTR* name,
+                                                 IDispatch** obj, IDispatch** result) override {
+        return attribute(&Core::ComputeMethodAttrs, k, m, name, obj, result);
+    }
+    HRESULT STDMETHODCALLTYPE ComputeRefreshSpecifier(Kernel* k, ComponentModel* m, BSTR* name,
+                                                      IDispatch** obj,
+                                                      IDispatch** result) override {
+        return attribute(&Core::ComputeRefreshSpecifier, k, m, name, obj, result);
+    }
+    HRESULT STDMETHODCALLTYPE ComputeUnitSpecifier(Kernel* k, ComponentModel* m, BSTR* name,
+                                                   IDispatch** obj, IDispatch** result) override {
+        return attribute(&Core::ComputeUnitSpecifier, k, m, name, obj, result);
+    }
+    HRESULT STDMETHODCALLTYPE ComputeVarAttrs(Kernel* k, ComponentModel* m, BSTR* name,
+                                              IDispatch** obj, IDispatch** result) override {
+        return attribute(&Core::ComputeVarAttrs, k, m, name, obj, result);
+    }
+    HRESULT STDMETHODCALLTYPE ComputeWriteAsOneSpecifier(Kernel* k, ComponentModel* m, BSTR* name,
+                                                         IDispatch** obj,
+                                                         IDispatch** result) override {
+        return attribute(&Core::ComputeWriteAsOneSpecifier, k, m, name, obj, result);
+    }
+    HRESULT STDMETHODCALLTYPE ExecuteMethodBody(Kernel* k, ComponentModel* m, BSTR* name,
+                                                IDispatch** obj, VARIANT_BOOL* inAbort) override {
+        if (name == nullptr || obj == nullptr || inAbort == nullptr) {
+            return E_POINTER;
+        }
+        return guarded(kSource, kIidDataModel, [&] {
+            ObjArgument o(obj);
+            dd::VariantBool abort = *inAbort;
+            core_.ExecuteMethodBody(adapt<host::Kernel>(k), adapt<host::ComponentModel>(m),
+                                    text(*name), o.value(), abort);
+            *inAbort = abort;
+            o.writeBack();
+        });
+    }
+    HRESULT STDMETHODCALLTYPE ComputeMethodValidity(Kernel* k, ComponentModel* m, BSTR* name,
+                                                    IDispatch** obj,
+                                                    VARIANT_BOOL* result) override {
+        return validity(&Core::ComputeMethodValidity, k, m, name, obj, result);
+    }
+    HRESULT STDMETHODCALLTYPE ComputeVarType(Kernel* k, ComponentModel* m, BSTR* name,
+                                             IDispatch** obj, IDispatch** result) override {
+        return attribute(&Core::ComputeVarType, k, m, name, obj, result);
+    }
+    HRESULT STDMETHODCALLTYPE ComputeVarValidity(Kernel* k, ComponentModel* m, BSTR* name,
+                                                 IDispatch** obj, VARIANT_BOOL* result) override {
+        return validity(&Core::ComputeVarValidity, k, m, name, obj, result);
+    }
+
+  private:
+    HRESULT init(InitMember member, ComponentModel* m, ItemList* c, ItemList* r) {
+        return guarded(kSource, kIidDataModel, [&] {
+            (core_.*member)(adapt<host::ComponentModel>(m), adapt<host::ItemList>(c),
+                            adapt<host::ItemList>(r));
+        });
+    }
+
+    HRESULT attribute(AttributeMember member, Kernel* k, ComponentModel* m, BSTR* name,
+                      IDispatch** obj, IDispatch** result) {
+        if (name == nullptr || obj == nullptr || result == nullptr) {
+            return E_POINTER;
+        }
+        *result = nullptr;
+        return guarded(kSource, kIidDataModel, [&] {
+            ObjArgument o(obj);
+            host::Ref<host::Object> filled = (core_.*member)(
+                adapt<host::Kernel>(k), adapt<host::ComponentModel>(m), text(*name), o.value());
+            IDispatch* out = toDispatch(filled);
+            o.writeBack();
+            *result = out;
+        });
+    }
+
+    HRESULT validity(ValidityMember member, Kernel* k, ComponentModel* m, BSTR* name,
+                     IDispatch** obj, VARIANT_BOOL* result) {
+        if (name == nullptr || obj == nullptr || result == nullptr) {
+            return E_POINTER;
+        }
+        *result = VARIANT_FALSE;
+        return guarded(kSource, kIidDataModel, [&] {
+            ObjArgument o(obj);
+            const bool valid = (core_.*member)(
+                adapt<host::Kernel>(k), adapt<host::ComponentModel>(m), text(*name), o.value());
+            o.writeBack();
+            *result = valid ? VARIANT_TRUE : VARIANT_FALSE;
+        });
+    }
+
+    ComLibrary library_;
+    Core core_{library_};
+};
+
+} // namespace
+
+IUnknown* newDataModel() {
+    return static_cast<IDDDataModel*>(create<DataModel>());
+}
+
+} // namespace com

@@ -1,0 +1,257 @@
+#include "component/com/foreign.h"
+
+#include <algorithm>
+
+namespace com {
+
+GUID toGuid(const host::Guid& g) noexcept {
+    GUID out{g.data1, g.data2, g.data3, {}};
+    std::copy(g.data4.begin(), g.data4.end(), out.Data4);
+    return out;
+}
+
+namespace {
+
+[[noreturn]] void hostFailed(HRESULT hr, std::u16string_view member, EXCEPINFO* info) {
+    std::u16string message;
+    if (info != nullptr) {
+        if (info->pfnDeferredFillIn != nullptr) {
+            info->pfnDeferredFillIn(info);
+        }
+        if (info->scode != 0) {
+            hr = info->scode;
+        } else if (info->wCode != 0) {
+            hr = MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, info->wCode);
+        }
+        message = text(info->bstrDescription);
+        SysFreeString(info->bstrDescription);
+        SysFreeString(info->bstrSource);
+        SysFreeString(info->bstrHelpFile);
+    }
+    if (message.empty()) {
+        message = u"The host call " + std::u16string(member) + u" failed";
+    }
+    throw host::Error(static_cast<std::int32_t>(hr), std::move(message));
+}
+
+} // namespace
+
+DISPID Foreign::dispid(std::u16string_view member) {
+    for (const auto& [name, id] : ids_) {
+        if (name == member) {
+            return id;
+        }
+    }
+    if (!d_) {
+        throw host::Error(host::kPointerError, u"Object variable not set (Nothing)");
+    }
+    std::u16string name(member);
+    auto* names = reinterpret_cast<LPOLESTR>(name.data());
+    DISPID id = DISPID_UNKNOWN;
+    const HRESULT hr = d_->GetIDsOfNames(IID_NULL, &names, 1, LOCALE_USER_DEFAULT, &id);
+    if (FAILED(hr)) {
+        throw host::Error(static_cast<std::int32_t>(hr),
+                          u"The host object has no member " + std::u16string(member));
+    }
+    ids_.emplace_back(std::move(name), id);
+    return id;
+}
+
+void Foreign::invoke(std::u16string_view member, WORD kind, std::initializer_list<Arg> args,
+                     VARIANT* result) {
+    const DISPID id = dispid(member);
+    const std::size_t n = args.size();
+    // rgvarg holds the arguments last first. A by-reference argument points at a VARIANT of
+    // its own: typed (VT_I4 | VT_BYREF, ...) as a client with typed variables passes it, or
+    // VT_VARIANT | VT_BYREF for a by-reference Variant, whose value is written back.
+    std::vector<VARIANT> slots(n);
+    std::vector<VARIANT> targets(n);
+    for (auto& v : slots) {
+        VariantInit(&v);
+    }
+    for (auto& v : targets) {
+        VariantInit(&v);
+    }
+    auto clear = [&] {
+        for (auto& v : slots) {
+            VariantClear(&v);
+        }
+        for (auto& v : targets) {
+            VariantClear(&v);
+        }
+    };
+    try {
+        std::size_t i = 0;
+        for (const Arg& arg : args) {
+            VARIANT& slot = slots[n - 1 - i];
+            VARIANT& target = targets[n - 1 - i];
+            const host::Variant& value = arg.value.deref();
+            if (arg.byRef || arg.value.holds<host::ByRef>()) {
+                toVariant(value, target);
+                const VARTYPE type = V_VT(&target);
+                if (arg.value.holds<host::ByRef>() || type == VT_EMPTY || type == VT_NULL) {
+                    V_VT(&slot) = VT_BYREF | VT_VARIANT;
+                    V_VARIANTREF(&slot) = &target;
+                } else {
+                    V_VT(&slot) = VT_BYREF | type;
+                    V_BYREF(&slot) = &V_UI1(&target); // the value, whatever its type
+                }
+            } else {
+                toVariant(value, slot);
+            }
+            ++i;
+        }
+    } catch (...) {
+        clear();
+        throw;
+    }
+    DISPID named = DISPID_PROPERTYPUT;
+    const bool put = (kind & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
+    DISPPARAMS params{slots.data(), put ? &named : nullptr, static_cast<UINT>(n), put ? 1u : 0u};
+    EXCEPINFO info{};
+    UINT argError = 0;
+    Value ignored;
+    // A method with a result is also a property get for automation objects.
+    const WORD flags = kind == DISPATCH_METHOD && result != nullptr
+                           ? static_cast<WORD>(DISPATCH_METHOD | DISPATCH_PROPERTYGET)
+                           : kind;
+    const HRESULT hr =
+        d_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params,
+                   put ? nullptr : (result != nullptr ? result : &ignored), &info, &argError);
+    if (FAILED(hr)) {
+        clear();
+        hostFailed(hr, member, hr == DISP_E_EXCEPTION ? &info : nullptr);
+    }
+    // Writes back the by-reference Variants the caller handed over.
+    std::size_t i = 0;
+    try {
+        for (const Arg& arg : args) {
+            if (arg.value.holds<host::ByRef>()) {
+                *arg.value.as<host::ByRef>().target = fromVariant(targets[n - 1 - i]);
+            }
+            ++i;
+        }
+    } catch (...) {
+        clear();
+        throw;
+    }
+    clear();
+}
+
+namespace {
+VARIANT coerced(VARIANT& value, VARTYPE type) {
+    VARIANT out;
+    VariantInit(&out);
+    const HRESULT hr = VariantChangeType(&out, &value, 0, type);
+    if (FAILED(hr)) {
+        throw host::Error(static_cast<std::int32_t>(hr), u"Type mismatch in a host result");
+    }
+    return out;
+}
+} // namespace
+
+template <> std::u16string resultAs(VARIANT& value) {
+    VARIANT v = coerced(value, VT_BSTR);
+    std::u16string out = text(V_BSTR(&v));
+    VariantClear(&v);
+    return out;
+}
+template <> std::int32_t resultAs(VARIANT& value) {
+    VARIANT v = coerced(value, VT_I4);
+    return V_I4(&v);
+}
+template <> std::int16_t resultAs(VARIANT& value) {
+    VARIANT v = coerced(value, VT_I2);
+    return V_I2(&v);
+}
+template <> std::uint8_t resultAs(VARIANT& value) {
+    VARIANT v = coerced(value, VT_UI1);
+    return V_UI1(&v);
+}
+template <> bool resultAs(VARIANT& value) {
+    VARIANT v = coerced(value, VT_BOOL);
+    return V_BOOL(&v) != VARIANT_FALSE;
+}
+template <> double resultAs(VARIANT& value) {
+    VARIANT v = coerced(value, VT_R8);
+    return V_R8(&v);
+}
+template <> host::Variant resultAs(VARIANT& value) {
+    return fromVariant(value);
+}
+template <> host::Ref<host::Object> resultAs(VARIANT& value) {
+    return fromVariant(value).object();
+}
+
+std::vector<host::Variant> Foreign::enumerate() {
+    if (!d_) {
+        throw host::Error(host::kPointerError, u"Object variable not set (Nothing)");
+    }
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    Value result;
+    EXCEPINFO info{};
+    HRESULT hr = d_->Invoke(DISPID_NEWENUM, IID_NULL, LOCALE_USER_DEFAULT,
+                            DISPATCH_METHOD | DISPATCH_PROPERTYGET, &none, &result, &info, nullptr);
+    if (FAILED(hr)) {
+        hostFailed(hr, u"_NewEnum", hr == DISP_E_EXCEPTION ? &info : nullptr);
+    }
+    Ptr<IEnumVARIANT> items;
+    IUnknown* unknown =
+        V_VT(&result) == VT_UNKNOWN || V_VT(&result) == VT_DISPATCH ? V_UNKNOWN(&result) : nullptr;
+    hr = unknown != nullptr ? unknown->QueryInterface(IID_IEnumVARIANT, items.outVoid())
+                            : DISP_E_TYPEMISMATCH;
+    if (FAILED(hr)) {
+        throw host::Error(static_cast<std::int32_t>(hr), u"The host object cannot be enumerated");
+    }
+    std::vector<host::Variant> out;
+    for (;;) {
+        Value item;
+        ULONG fetched = 0;
+        hr = items->Next(1, &item, &fetched);
+        if (FAILED(hr)) {
+            throw host::Error(static_cast<std::int32_t>(hr), u"Enumerating a host object failed");
+        }
+        if (hr != S_OK || fetched == 0) {
+            return out;
+        }
+        out.push_back(fromVariant(item.get()));
+    }
+}
+
+host::Object* Foreign::QueryInterface(const host::Guid& iid) noexcept {
+    if (!d_) {
+        return nullptr;
+    }
+    host::Object* adapter = nullptr;
+    try {
+        adapter = adapterFor(iid, d_.get());
+    } catch (...) {
+        return nullptr;
+    }
+    if (adapter != nullptr) {
+        adapter->AddRef(); // handed over with a reference of its own, as in COM
+    }
+    return adapter;
+}
+
+host::Ref<host::Object> ComLibrary::Create(const host::Guid& clsid, std::string_view name) {
+    const GUID id = toGuid(clsid);
+    Ptr<IDispatch> object;
+    const HRESULT hr =
+        CoCreateInstance(id, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, object.outVoid());
+    if (FAILED(hr)) {
+        // The host's own explanation when it left one.
+        std::u16string message = u"Cannot create the host object " + host::fromUtf8(name);
+        Ptr<IErrorInfo> info;
+        BSTR description = nullptr;
+        if (GetErrorInfo(0, info.out()) == S_OK && info &&
+            SUCCEEDED(info->GetDescription(&description)) && SysStringLen(description) > 0) {
+            message = text(description);
+        }
+        SysFreeString(description);
+        throw host::Error(static_cast<std::int32_t>(hr), std::move(message));
+    }
+    return foreignObject(object.get());
+}
+
+} // namespace com

@@ -1,0 +1,130 @@
+// Host objects that live on the other side of COM. Each host interface of host/ has an
+// adapter that calls the object's members by name through its IDispatch (late binding, as the
+// host's own automation clients do); a failing call throws host::Error with the host's code
+// and text. The component sees them as ordinary host objects.
+#pragma once
+
+#include <windows.h>
+
+#include <oaidl.h>
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "component/com/automation.h"
+#include "component/com/com_object.h"
+#include "host/host.h"
+
+namespace com {
+
+// One argument of a late-bound call: a value, passed by value or by reference.
+struct Arg {
+    template <class T> Arg(T&& v) : value(std::forward<T>(v)) {}
+    host::Variant value;
+    bool byRef = false;
+};
+template <class T> Arg byRef(T&& v) {
+    Arg a(std::forward<T>(v));
+    a.byRef = true;
+    return a;
+}
+
+// Any object received from COM: holds its IDispatch and makes the calls. Asked for a host
+// interface, it answers with the adapter of that interface over the same IDispatch.
+class Foreign : public virtual host::Object {
+  public:
+    explicit Foreign(IDispatch* dispatch) : d_(Ptr<IDispatch>::share(dispatch)) {}
+    [[nodiscard]] IDispatch* dispatch() const noexcept { return d_.get(); }
+    [[nodiscard]] Object* QueryInterface(const host::Guid& iid) noexcept override;
+
+    // Calls `member` with `kind` (DISPATCH_METHOD, _PROPERTYGET, _PROPERTYPUT, _PROPERTYPUTREF;
+    // for a put the value is the last argument) and returns the result.
+    void invoke(std::u16string_view member, WORD kind, std::initializer_list<Arg> args,
+                VARIANT* result = nullptr);
+
+    // The elements of a collection object (For Each: its _NewEnum enumerator).
+    std::vector<host::Variant> enumerate();
+
+  protected:
+    template <class R> R get(std::u16string_view member, std::initializer_list<Arg> args = {});
+    template <class R = void>
+    R call(std::u16string_view member, std::initializer_list<Arg> args = {});
+    void let(std::u16string_view member, std::initializer_list<Arg> args) {
+        invoke(member, DISPATCH_PROPERTYPUT, args);
+    }
+    void set(std::u16string_view member, std::initializer_list<Arg> args) {
+        invoke(member, DISPATCH_PROPERTYPUTREF, args);
+    }
+
+  private:
+    DISPID dispid(std::u16string_view member);
+    Ptr<IDispatch> d_;
+    std::vector<std::pair<std::u16string, DISPID>> ids_; // names already looked up
+};
+
+// Converts a call's result to the C++ type the host interface returns.
+template <class R> R resultAs(VARIANT& value);
+template <> std::u16string resultAs(VARIANT& value);
+template <> std::int32_t resultAs(VARIANT& value);
+template <> std::int16_t resultAs(VARIANT& value);
+template <> std::uint8_t resultAs(VARIANT& value);
+template <> bool resultAs(VARIANT& value);
+template <> double resultAs(VARIANT& value);
+template <> host::Variant resultAs(VARIANT& value);
+template <> host::Ref<host::Object> resultAs(VARIANT& value);
+
+template <class R> struct ResultOf {
+    static R from(VARIANT& v) { return resultAs<R>(v); }
+};
+template <class T> struct ResultOf<host::Ref<T>> {
+    static host::Ref<T> from(VARIANT& v) {
+        return host::query<T>(resultAs<host::Ref<host::Object>>(v));
+    }
+};
+
+template <class R> R Foreign::get(std::u16string_view member, std::initializer_list<Arg> args) {
+    Value result;
+    invoke(member, DISPATCH_PROPERTYGET, args, &result);
+    return ResultOf<R>::from(result.get());
+}
+
+template <class R> R Foreign::call(std::u16string_view member, std::initializer_list<Arg> args) {
+    if constexpr (std::is_void_v<R>) {
+        invoke(member, DISPATCH_METHOD, args);
+    } else {
+        Value result;
+        invoke(member, DISPATCH_METHOD, args, &result);
+        return ResultOf<R>::from(result.get());
+    }
+}
+
+// The adapter of one host interface; its members are in host_adapters.cpp.
+template <class I> class Adapter : public I, public Foreign {
+  public:
+    using Foreign::Foreign;
+    [[nodiscard]] std::string_view TypeName() const noexcept override { return I::kName; }
+};
+
+// A host object for an IDispatch: the native object itself when the IDispatch is one of our
+// dispatch wrappers, else a Foreign that adapts to whatever interface is asked of it.
+host::Ref<host::Object> foreignObject(IDispatch* dispatch);
+
+// A new adapter (no reference taken yet) of the host interface with that IID over `dispatch`, or
+// nullptr when the object does not offer the interface. Interfaces whose identifiers the host
+// declares must be offered through QueryInterface, as a native object offers them; the
+// identifiers of the other host interfaces are our own, which the host need not know, so
+// their objects are taken on trust and reached by name.
+host::Object* adapterFor(const host::Guid& iid, IDispatch* dispatch);
+
+// Creates host objects with CoCreateInstance.
+class ComLibrary final : public host::Library {
+  public:
+    host::Ref<host::Object> Create(const host::Guid& clsid, std::string_view name) override;
+};
+
+// GUID <-> host::Guid.
+GUID toGuid(const host::Guid& g) noexcept;
+
+} // namespace com
