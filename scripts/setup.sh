@@ -6,7 +6,7 @@ packages=(cmake make g++ python3 libgtest-dev libgmock-dev libcli11-dev nlohmann
 # The COM build (mingw-w64 cross compilers, widl, wine64 for the COM tests, pefile for the
 # static checks of the DLL); skipped with TESSARO_NO_COM=1.
 if [ "${TESSARO_NO_COM:-0}" != 1 ]; then
-  packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools wine64 libwine-dev python3-pefile)
+  packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools wine64 libwine-dev python3-pefile googletest)
 fi
 
 missing=()
