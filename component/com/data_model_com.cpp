@@ -6,6 +6,7 @@
 #include "component/com/dispatch_stub.h"
 #include "component/com/foreign.h"
 #include "component/com/identifiers.h"
+#include "component/com/settings.h"
 #include "component/com/typed_dispatch.h"
 #include "component/data_model.h"
 #include "host_types.h"
@@ -206,7 +207,7 @@ class DataModel final : public TypedDispatch<DataModel, IDDDataModel> {
     }
 
     ComLibrary library_;
-    Core core_{library_};
+    Core core_{library_, readSettings()};
 };
 
 } // namespace
