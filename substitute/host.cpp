@@ -292,6 +292,30 @@ Ref<host::Object> Host::item(host::ItemKind kind, std::u16string_view name) cons
     return d ? Ref<host::Object>(d->owner()) : nullptr;
 }
 
+Ref<host::Object> Host::newItem(host::ItemKind kind) {
+    Recorder::Suspend quiet(*recorder_);
+    switch (kind) {
+    case host::kVariableKind:
+        return library_.create<host::Variable>();
+    case host::kCommandKind:
+        return library_.create<host::Command>();
+    case host::kMenuKind:
+        return library_.create<host::Menu>();
+    case host::kMethodKind:
+        return library_.create<host::Method>();
+    case host::kUnitRelationKind:
+        return library_.create<host::UnitRelation>();
+    case host::kItemArrayKind:
+        return library_.create<host::ItemArray>();
+    case host::kCollectionKind:
+        return library_.create<host::ItemCollection>();
+    case host::kRefreshRelationKind:
+    case host::kEditDisplayKind:
+        break;
+    }
+    return library_.create<host::RefreshRelation>();
+}
+
 void Host::freshen(host::ItemKind kind, const std::u16string& name) {
     Ref<host::Object> obj = item(kind, name);
     Recorder::Suspend quiet(*recorder_);

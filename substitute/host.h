@@ -108,6 +108,9 @@ class Host {
     std::vector<std::u16string> names(host::ItemKind kind) const;
     // The registered item object of that kind and name, or Nothing.
     Ref<host::Object> item(host::ItemKind kind, std::u16string_view name) const;
+    // A new, unregistered host object of the kind (not recorded, not counted), for calls
+    // with names that are not registered.
+    Ref<host::Object> newItem(host::ItemKind kind);
     // The item after its Compute... member ran once (run on first need, unrecorded).
     Ref<host::Object> computed(host::ItemKind kind, std::u16string_view name);
     void computeAll();

@@ -10,27 +10,7 @@ using host::Ref;
 class Dispatch : public ::testing::Test {
   protected:
     void SetUp() override { host.load(); }
-    Ref<host::Object> fresh(host::ItemKind kind) {
-        substitute::Recorder::Suspend quiet(host.recorder());
-        switch (kind) {
-        case host::kVariableKind:
-            return host.library().create<host::Variable>();
-        case host::kCommandKind:
-            return host.library().create<host::Command>();
-        case host::kMenuKind:
-            return host.library().create<host::Menu>();
-        case host::kMethodKind:
-            return host.library().create<host::Method>();
-        case host::kUnitRelationKind:
-            return host.library().create<host::UnitRelation>();
-        case host::kItemArrayKind:
-            return host.library().create<host::ItemArray>();
-        case host::kCollectionKind:
-            return host.library().create<host::ItemCollection>();
-        default:
-            return host.library().create<host::RefreshRelation>();
-        }
-    }
+    Ref<host::Object> fresh(host::ItemKind kind) { return host.newItem(kind); }
     substitute::Host host;
 };
 
@@ -93,8 +73,7 @@ TEST_F(Dispatch, RegisteredNamesFillObjAndKeepItsIdentity) {
         ASSERT_TRUE(obj) << c.member << ": " << host::toUtf8(name) << " is not registered";
         host::Object* before = obj.get();
         host.recorder().startRecording();
-        const auto result =
-            (host.model().*c.call)(host.kernel(), host.componentModel(), name, obj);
+        const auto result = (host.model().*c.call)(host.kernel(), host.componentModel(), name, obj);
         EXPECT_EQ(result.get(), before) << c.member;
         EXPECT_EQ(obj.get(), before) << c.member;
         EXPECT_FALSE(host.recorder().journal().empty()) << c.member << " set nothing";
@@ -103,9 +82,10 @@ TEST_F(Dispatch, RegisteredNamesFillObjAndKeepItsIdentity) {
 
 // Relations of one kind are not found by the other kind's member.
 TEST_F(Dispatch, EachRelationMemberOnlyKnowsItsOwnKind) {
-    for (const auto& [name, kind] :
-         {std::pair{u"bias_refresh", host::kUnitRelationKind},
-          std::pair{u"lin_unit_relation", host::kRefreshRelationKind}}) {
+    for (const auto& [name, kind] : {
+             std::pair{u"bias_refresh",      host::kUnitRelationKind   },
+             std::pair{u"lin_unit_relation", host::kRefreshRelationKind}
+    }) {
         Ref<host::Object> obj = fresh(kind);
         host.recorder().startRecording();
         if (kind == host::kUnitRelationKind) {

@@ -108,29 +108,6 @@ constexpr std::array<Member, 23> kMembers{
      }
 };
 
-// A fresh, unregistered host object of the kind, for calls with a name that is not registered.
-host::Ref<host::Object> blankObject(substitute::Host& host, host::ItemKind kind) {
-    substitute::Recorder::Suspend quiet(host.recorder());
-    switch (kind) {
-    case host::kVariableKind:
-        return host.library().create<host::Variable>();
-    case host::kCommandKind:
-        return host.library().create<host::Command>();
-    case host::kMenuKind:
-        return host.library().create<host::Menu>();
-    case host::kMethodKind:
-        return host.library().create<host::Method>();
-    case host::kUnitRelationKind:
-        return host.library().create<host::UnitRelation>();
-    case host::kItemArrayKind:
-        return host.library().create<host::ItemArray>();
-    case host::kCollectionKind:
-        return host.library().create<host::ItemCollection>();
-    default:
-        return host.library().create<host::RefreshRelation>();
-    }
-}
-
 int journal(const tool::Options& options, const std::string& memberName, const std::string& name) {
     const auto* member = std::find_if(kMembers.begin(), kMembers.end(),
                                       [&](const Member& m) { return m.name == memberName; });
@@ -163,7 +140,7 @@ int journal(const tool::Options& options, const std::string& memberName, const s
         if (obj) {
             host->freshen(*member->kind, itemName);
         } else {
-            obj = blankObject(*host, *member->kind);
+            obj = host->newItem(*member->kind);
         }
     }
     std::optional<std::string> result;
