@@ -144,6 +144,9 @@ ordered_json describeType(sub::VariableType& t) {
                     if (auto* l = as<sub::OutputClassList>(s->outputClasses)) {
                         for (const auto& o : l->items) {
                             auto* oc = as<sub::OutputClass>(o);
+                            if (oc == nullptr) {
+                                continue; // Nothing in a host list: nothing to show
+                            }
                             outputs.push_back({
                                 {"kind",   oc->kind    },
                                 {"manual", oc->flags[0]},
@@ -223,6 +226,9 @@ ordered_json describeDataItems(const host::Ref<host::DataItemList>& list) {
     }
     for (const auto& i : l->items) {
         auto* item = as<sub::DataItem>(i);
+        if (item == nullptr) {
+            continue; // Nothing in a host list: nothing to show
+        }
         ordered_json j = ordered_json::object();
         if (item->type == 0) {
             j["constant"] = describeValue(item->constant);
@@ -260,6 +266,9 @@ ordered_json describeCommand(sub::Command& c) {
     if (auto* l = as<sub::TransactionList>(c.transactions)) {
         for (const auto& t : l->items) {
             auto* tr = as<sub::Transaction>(t);
+            if (tr == nullptr) {
+                continue; // Nothing in a host list: nothing to show
+            }
             ordered_json tj = ordered_json::object();
             optional(tj, "number", tr->number);
             tj["request"] = describeDataItems(tr->request);
@@ -272,6 +281,9 @@ ordered_json describeCommand(sub::Command& c) {
     if (auto* l = as<sub::ResponseCodeList>(c.responseCodes)) {
         for (const auto& r : l->items) {
             auto* rc = as<sub::ResponseCode>(r);
+            if (rc == nullptr) {
+                continue; // Nothing in a host list: nothing to show
+            }
             codes.push_back({
                 {"value",       rc->value            },
                 {"class",       rc->type             },
@@ -292,6 +304,9 @@ ordered_json describeMenu(sub::Menu& m) {
     if (auto* l = as<sub::MenuItemList>(m.items)) {
         for (const auto& i : l->items) {
             auto* item = as<sub::MenuItem>(i);
+            if (item == nullptr) {
+                continue; // Nothing in a host list: nothing to show
+            }
             ordered_json e{
                 {"ref", item->ref ? ordered_json(describeRef(item->ref)) : ordered_json()}
             };
@@ -316,6 +331,9 @@ ordered_json describeArray(sub::ItemArray& a) {
     if (auto* l = as<sub::ArrayElementList>(a.elements)) {
         for (const auto& e : l->items) {
             auto* el = as<sub::ArrayElement>(e);
+            if (el == nullptr) {
+                continue; // Nothing in a host list: nothing to show
+            }
             elements.push_back({
                 {"index",       el->index                                                    },
                 {"ref",         el->ref ? ordered_json(describeRef(el->ref)) : ordered_json()},
@@ -337,6 +355,9 @@ ordered_json describeCollection(sub::ItemCollection& c) {
     if (auto* l = as<sub::CollectionMemberList>(c.members)) {
         for (const auto& m : l->items) {
             auto* mb = as<sub::CollectionMember>(m);
+            if (mb == nullptr) {
+                continue; // Nothing in a host list: nothing to show
+            }
             members.push_back({
                 {"member",      utf8(mb->memberName)                                         },
                 {"ref",         mb->ref ? ordered_json(describeRef(mb->ref)) : ordered_json()},

@@ -51,9 +51,10 @@ int list(const tool::Options& options, const std::string& kindName) {
     auto names = host->names(kind);
     if (kind == host::kRefreshRelationKind) {
         names.clear(); // both relation kinds, in registration order
-        for (const auto& r :
-             static_cast<substitute::ItemList*>(host->relationList().get())->items) {
-            names.push_back(static_cast<substitute::ItemRef*>(r.get())->name);
+        for (const auto& r : host->relationList()->items) {
+            if (auto* ref = dynamic_cast<substitute::ItemRef*>(r.get())) {
+                names.push_back(ref->name);
+            }
         }
     }
     for (const auto& name : names) {

@@ -36,8 +36,8 @@ void walk(std::ostream& out, sub::Host& host, const std::u16string& menu,
     }
     const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
     for (const auto& i : items->items) {
-        auto* entry = static_cast<sub::MenuItem*>(i.get());
-        auto* ref = dynamic_cast<sub::ItemRef*>(entry->ref.get());
+        auto* entry = dynamic_cast<sub::MenuItem*>(i.get());
+        auto* ref = entry != nullptr ? dynamic_cast<sub::ItemRef*>(entry->ref.get()) : nullptr;
         if (ref == nullptr) {
             out << indent << "(unresolved entry)\n";
             continue;
