@@ -210,11 +210,14 @@ int journal(const tool::Options& options, const std::string& memberName, const s
 int main(int argc, char** argv) {
     CLI::App app{
         "tessaro-dd: the Tessaro S / QTx x3x / V7.1 device description, as a host sees it"};
-    app.require_subcommand(1);
+    app.require_subcommand(0, 1);
+    app.allow_extras();
     app.fallthrough();
     tool::Options options;
     app.add_option("--set", options.sets, "Set a current value before the call (VAR=VALUE)")
-        ->type_name("VAR=VALUE");
+        ->type_name("VAR=VALUE")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_option("--lang", options.language, "Language section to show (de, fr, kt, en, ...)");
     app.add_option("--unlock-code", options.unlockCode,
                    "Unlock code the pre-download hook writes (default 562)");
@@ -253,14 +256,30 @@ int main(int argc, char** argv) {
     tool::RunOptions run;
     auto* runCmd = app.add_subcommand("run", "Run a method against the substitute host");
     runCmd->add_option("METHOD", name, "Method name")->required();
-    runCmd->add_option("--answer", run.answers, "Answer for the next prompt (repeatable)");
+    runCmd->add_option("--answer", run.answers, "Answer for the next prompt (repeatable)")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     runCmd->add_option("--abort-at", run.abortAt, "Make Status non-zero at the Nth checked service")
         ->check(CLI::PositiveNumber);
-    runCmd->add_option("--response", run.responses, "Response code for a command (CMD=CODE)");
+    runCmd->add_option("--response", run.responses, "Response code for a command (CMD=CODE)")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     runCmd->add_flag("--no-wait", run.noWait, "Do not wait during delays");
     runCmd->add_flag("--journal", run.journal, "Print the journal of the run instead");
 
     CLI11_PARSE(app, argc, argv);
+    if (app.get_subcommands().empty()) {
+        const auto rest = app.remaining();
+        std::cerr << "tessaro-dd: "
+                  << (rest.empty() ? std::string("a verb is required")
+                                   : "unknown verb \"" + rest.front() + "\"")
+                  << " (identity, list, show, journal, tree, run; --help for more)\n";
+        return 2;
+    }
+    if (const auto rest = app.remaining(); !rest.empty()) {
+        std::cerr << "tessaro-dd: unexpected argument \"" << rest.front() << "\"\n";
+        return 2;
+    }
     try {
         if (identityCmd->parsed()) {
             return identity();
