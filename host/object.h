@@ -61,7 +61,11 @@ class Object {
     void AddRef() const noexcept { ++refs_; }
     void Release() const noexcept {
         if (--refs_ == 0) {
+            // The static analyser cannot follow a reference count and would report every later
+            // use of a shared object as a use after free; it analyses without the delete.
+#ifndef __clang_analyzer__
             delete this;
+#endif
         }
     }
 
