@@ -1,0 +1,88 @@
+// The HART token-passing frame: preambles, delimiter, address, command, byte count, data and
+// check byte. The same frame travels on a serial modem (with preambles) and inside a HART-IP
+// token-passing PDU (without them). Frames keep their data inline, so that a device answering
+// requests allocates nothing per frame.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace hart {
+
+// The frame type in the delimiter's low three bits.
+enum class FrameType : std::uint8_t {
+    Burst = 1,   // BACK: a burst-mode device talking unasked
+    Request = 2, // STX: master to slave
+    Reply = 6,   // ACK: slave to master
+};
+
+// Who a frame is for: a polling address in a short frame, or the 38-bit unique address of a
+// long frame (byte 0 carries its top 6 bits). The master and burst bits travel in the first
+// address byte of either form.
+struct Address {
+    bool isLong = false;
+    std::uint8_t polling = 0;
+    std::array<std::uint8_t, 5> unique{};
+    bool primaryMaster = true;
+    bool burst = false;
+
+    static Address shortForm(std::uint8_t pollingAddress);
+    static Address longForm(const std::array<std::uint8_t, 5>& uniqueId);
+    // The same device, whatever the master and burst bits say.
+    [[nodiscard]] bool sameDevice(const Address& other) const;
+};
+
+// The most data bytes a frame carries (the byte count is one byte).
+inline constexpr std::size_t kMaxData = 255;
+// Preambles a master sends unless the device asked for more.
+inline constexpr int kDefaultPreambles = 5;
+// Delimiter, five address bytes, command, byte count, data, check byte.
+inline constexpr std::size_t kMaxFrame = 1 + 5 + 1 + 1 + kMaxData + 1;
+
+struct Frame {
+    FrameType type = FrameType::Request;
+    Address address;
+    std::uint8_t command = 0;
+    // For replies the data starts with the response code and the field device status.
+    std::uint8_t count = 0;
+    std::array<std::uint8_t, kMaxData> bytes{};
+
+    [[nodiscard]] std::span<const std::uint8_t> data() const { return {bytes.data(), count}; }
+    // Appends; throws FrameError when the data would exceed 255 bytes.
+    void append(std::span<const std::uint8_t> more);
+    void append(std::uint8_t byte);
+};
+
+// A frame that cannot be read or built; the message names what was wrong.
+class FrameError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Writes the frame after `preambles` bytes 0xFF into `out` and returns the bytes written.
+// Throws FrameError when `out` is too small.
+std::size_t encode(const Frame& frame, int preambles, std::span<std::uint8_t> out);
+std::vector<std::uint8_t> encode(const Frame& frame, int preambles = 0);
+
+// The check byte: every byte from the delimiter to the last data byte, XORed.
+std::uint8_t checkByte(std::span<const std::uint8_t> bytes);
+
+// Reads exactly one frame, with or without leading preambles, and nothing after it.
+Frame decode(std::span<const std::uint8_t> bytes);
+
+// For a byte stream that starts at a delimiter: the length of the whole frame once its
+// header is complete, std::nullopt while more bytes are needed. Throws FrameError for a byte
+// that cannot be a delimiter.
+std::optional<std::size_t> frameLength(std::span<const std::uint8_t> fromDelimiter);
+
+// "0x86" style, for messages and traces.
+std::string hexByte(std::uint8_t byte);
+std::string hex(std::span<const std::uint8_t> bytes);
+
+} // namespace hart

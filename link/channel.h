@@ -1,0 +1,40 @@
+// The seam between the host's side of HART and the wire: a master sends one request frame and
+// gets the device's reply frame; a device answers one request frame. Transports (HART-IP over
+// TCP or UDP, a serial modem) and the in-process simulated transmitter all meet here.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "hart/frame.h"
+
+namespace hartlink {
+
+// A transport failure (timeout, peer closed, HART-IP error answer, malformed reply); the
+// message names what was wrong. Nothing in the cache or the device has changed.
+class LinkError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The master's side of a connection to one or more devices.
+class Channel {
+  public:
+    Channel() = default;
+    Channel(const Channel&) = delete;
+    Channel& operator=(const Channel&) = delete;
+    virtual ~Channel() = default;
+    // Sends a request frame and returns the reply frame addressed to the same device, or
+    // throws LinkError.
+    virtual hart::Frame transact(const hart::Frame& request) = 0;
+    // Preambles to send before requests on a wire that carries them.
+    virtual void setRequestPreambles(int /*count*/) {}
+};
+
+// The device's side: the reply to one request frame, or nothing (not addressed to it).
+using Responder = std::function<std::optional<hart::Frame>(const hart::Frame& request)>;
+
+} // namespace hartlink
