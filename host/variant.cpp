@@ -68,7 +68,7 @@ double Variant::number() const {
         mismatch(u"Null is not a number");
     case Kind::Object:
         mismatch(u"an object is not a number");
-    case Kind::ArrayI4:
+    case Kind::I4Array:
         mismatch(u"an array is not a number");
     case Kind::ByRef:
         break;

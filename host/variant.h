@@ -29,7 +29,7 @@ using ArrayI4 = std::vector<std::int32_t>;
 
 class Variant {
   public:
-    enum class Kind { Empty, Null, I2, I4, UI1, R4, R8, Bool, String, Object, ArrayI4, ByRef };
+    enum class Kind { Empty, Null, I2, I4, UI1, R4, R8, Bool, String, Object, I4Array, ByRef };
 
     Variant() = default;
     Variant(Empty) {}

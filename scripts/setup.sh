@@ -2,7 +2,8 @@
 # Installs what the builds need from Debian's packages, skipping what is already there.
 set -euo pipefail
 
-packages=(cmake make g++ python3 libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev)
+packages=(cmake ninja-build ccache g++ python3 libgtest-dev libcli11-dev nlohmann-json3-dev
+  clang-format clang-tidy)
 # The COM build (mingw-w64 cross compilers, widl, wine64 for the COM tests, pefile for the
 # static checks of the DLL); skipped with TESSARO_NO_COM=1.
 if [ "${TESSARO_NO_COM:-0}" != 1 ]; then

@@ -1,24 +1,86 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test: the native build, the same tests
-# under the address and undefined-behaviour sanitizers, and the COM build checks.
+# Installs what is missing, builds and runs every test, printing the time of each stage:
+#   the product and tessaro-dd at -O2 (warnings as errors) with the command-line checks,
+#   every test under the address and undefined-behaviour sanitizers (-O1),
+#   the code checks (format, clang-tidy on changed files),
+#   the COM builds: the 32-bit product DLL with its static checks, the COM tests under wine64.
+# With --quick: the native build and all its tests only, for the inner loop.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
 
-for preset in default sanitize; do
-  echo "== $preset build"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j"$(nproc)"
-  echo "== $preset tests"
-  log="build/$preset/ctest.log"
-  if ! ctest --preset "$preset" -j"$(nproc)" >"$log" 2>&1; then
-    grep -v -E '^ +Start|Passed' "$log"
-    exit 1
-  fi
-  grep -E "tests passed" "$log"
-done
+quick=0
+case "${1:-}" in
+--quick) quick=1 ;;
+"") ;;
+*)
+    echo "usage: scripts/test.sh [--quick]" >&2
+    exit 2
+    ;;
+esac
 
-if [ -x scripts/test-com.sh ] && [ "${TESSARO_NO_COM:-0}" != 1 ]; then
-  echo "== COM build and tests"
-  scripts/test-com.sh
+export CCACHE_BASEDIR="$PWD"
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+jobs="$(nproc)"
+total_start=$SECONDS
+stage_start=$SECONDS
+
+stage() {
+    echo "== $1"
+    stage_start=$SECONDS
+}
+stage_done() {
+    echo "   ($((SECONDS - stage_start)) s)"
+}
+
+# Runs ctest quietly, showing the log only when something failed.
+run_ctest() {
+    local preset=$1
+    shift
+    local log="build/$preset/ctest.log"
+    if ! ctest --preset "$preset" -j"$jobs" "$@" >"$log" 2>&1; then
+        grep -v -E '^ +Start|Passed' "$log"
+        exit 1
+    fi
+    grep -E "tests passed" "$log"
+}
+
+stage "set-up"
+if [ "$quick" = 1 ]; then TESSARO_NO_COM=1 scripts/setup.sh; else scripts/setup.sh; fi
+stage_done
+
+if [ "$quick" = 1 ]; then
+    stage "native build"
+    cmake --preset default >/dev/null
+    cmake --build --preset default -j"$jobs"
+    stage_done
+    stage "native tests"
+    run_ctest default
+    stage_done
+    echo "== all quick checks passed in $((SECONDS - total_start)) s"
+    exit 0
 fi
+
+stage "native build (product and tessaro-dd)"
+cmake --preset default >/dev/null
+cmake --build --preset default -j"$jobs" --target qmxvrs tessaro-dd
+stage_done
+stage "native command-line checks"
+run_ctest default -L cli
+stage_done
+
+stage "sanitizer build"
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j"$jobs"
+stage_done
+stage "sanitizer tests"
+run_ctest sanitize
+stage_done
+
+stage "code checks"
+scripts/check.sh
+stage_done
+
+if [ "${TESSARO_NO_COM:-0}" != 1 ]; then
+    scripts/test-com.sh
+fi
+echo "== all checks passed in $((SECONDS - total_start)) s"

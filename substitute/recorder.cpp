@@ -130,11 +130,14 @@ std::string Recorder::render(const host::Variant& v) {
         const auto& obj = v.as<host::Ref<host::Object>>();
         return obj ? R"({"obj":")" + objectName(obj.get()) + "\"}" : "null";
     }
-    case K::ArrayI4: {
+    case K::I4Array: {
         std::string out = R"({"ARRAY":[)";
         const auto& items = v.as<host::ArrayI4>();
         for (std::size_t i = 0; i < items.size(); ++i) {
-            out += (i ? "," : "") + render(host::Variant(items[i]));
+            if (i > 0) {
+                out += ',';
+            }
+            out += render(host::Variant(items[i]));
         }
         return out + "]}";
     }
@@ -156,7 +159,10 @@ void Recorder::log(const host::Object& obj, std::string_view member, Access acce
     if (!args.empty()) {
         line += R"(,"args":[)";
         for (std::size_t i = 0; i < args.size(); ++i) {
-            line += (i ? "," : "") + render(args[i]);
+            if (i > 0) {
+                line += ',';
+            }
+            line += render(args[i]);
         }
         line += "]";
     }

@@ -72,7 +72,7 @@ void toVariant(const host::Variant& value, VARIANT& out) {
         V_DISPATCH(&out) = toDispatch(v.as<host::Ref<host::Object>>());
         V_VT(&out) = VT_DISPATCH;
         return;
-    case K::ArrayI4: {
+    case K::I4Array: {
         const auto& items = v.as<host::ArrayI4>();
         SAFEARRAY* array = SafeArrayCreateVector(VT_I4, 0, static_cast<ULONG>(items.size()));
         if (array == nullptr) {

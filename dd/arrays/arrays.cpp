@@ -15,10 +15,12 @@ namespace {
 
 // One element: its index, the item it designates, and its texts (empty where none is given).
 struct Element {
-    constexpr Element(std::int16_t index, std::u16string_view target,
-                      host::ItemKind kind = host::kVariableKind,
-                      std::u16string_view description = {}, std::u16string_view help = {})
-        : index(index), target(target), kind(kind), description(description), help(help) {}
+    constexpr Element(std::int16_t elementIndex, std::u16string_view designated,
+                      host::ItemKind designatedKind = host::kVariableKind,
+                      std::u16string_view elementDescription = {},
+                      std::u16string_view elementHelp = {})
+        : index(elementIndex), target(designated), kind(designatedKind),
+          description(elementDescription), help(elementHelp) {}
     std::int16_t index;
     std::u16string_view target;
     host::ItemKind kind;

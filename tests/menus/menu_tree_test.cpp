@@ -241,7 +241,7 @@ TEST_P(MenuTree, EveryMenuHasItsLabelAndEntriesInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Conditions, MenuTree, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Hold" : "Fail"; });
+                         [](const auto& param) { return param.param ? "Hold" : "Fail"; });
 
 // The firmware condition needs both values strictly below 6571; values compare as numbers
 // whatever their variant type.

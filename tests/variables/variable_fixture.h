@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -20,55 +19,7 @@ inline std::string utf8(std::u16string_view s) {
 
 // One journal line as "Obj.Member(args)" for calls, "Obj.Member=value" for lets (an index
 // first: "Obj.Member[i]=value"), "Obj.Member:=obj" for sets and "Obj.Member->result" for gets.
-inline std::string renderValue(const nlohmann::json& v) {
-    if (v.is_null()) {
-        return "Nothing";
-    }
-    if (v.is_string()) {
-        return "\"" + v.get<std::string>() + "\"";
-    }
-    const auto first = v.begin();
-    const std::string type = first.key();
-    const nlohmann::json& value = first.value();
-    if (type == "obj") {
-        return value.get<std::string>();
-    }
-    if (type == "BOOL") {
-        return value.get<bool>() ? "True" : "False";
-    }
-    return type + ":" + value.dump();
-}
-
-inline std::string summarize(const std::string& line) {
-    const auto j = nlohmann::json::parse(line);
-    std::string out = j["obj"].get<std::string>() + "." + j["member"].get<std::string>();
-    const std::string access = j["access"];
-    std::vector<std::string> args;
-    for (const auto& a : j.value("args", nlohmann::json::array())) {
-        args.push_back(renderValue(a));
-    }
-    if (access == "get") {
-        if (!args.empty()) {
-            out += "(" + args[0] + ")";
-        }
-        return out + "->" + renderValue(j["result"]);
-    }
-    if (access == "let" || access == "set") {
-        if (args.size() == 2) {
-            out += "[" + args[0] + "]";
-        }
-        return out + (access == "let" ? "=" : ":=") + args.back();
-    }
-    std::string joined;
-    for (const auto& a : args) {
-        joined += (joined.empty() ? "" : ", ") + a;
-    }
-    out += "(" + joined + ")";
-    if (j.contains("result")) {
-        out += "->" + renderValue(j["result"]);
-    }
-    return out;
-}
+std::string summarize(const std::string& line);
 
 class VariableTest : public ::testing::Test {
   protected:

@@ -404,7 +404,7 @@ ordered_json describeValue(const host::Variant& value) {
         return nullptr;
     case K::Object:
         return v.as<host::Ref<host::Object>>() ? "(object)" : "(Nothing)";
-    case K::ArrayI4:
+    case K::I4Array:
         return v.as<host::ArrayI4>();
     case K::R4:
         return static_cast<double>(v.as<float>());

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Code checks, as CI runs them: every C++ file formatted by the project's .clang-format, and
+# clang-tidy (the project's .clang-tidy) on the C++ sources a change touches.
+#   scripts/check.sh [BASE]   BASE: the commit to compare with (default: the parent commit)
+# Needs a configured native build (build/default/compile_commands.json) for clang-tidy.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+status=0
+echo "-- format"
+if ! git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror; then
+    echo "   not formatted: run clang-format -i on the files above"
+    status=1
+fi
+
+echo "-- clang-tidy on changed sources"
+base="${1:-HEAD~1}"
+if ! git rev-parse -q --verify "$base^{commit}" >/dev/null; then
+    echo "   no commit $base to compare with; skipped"
+    exit $status
+fi
+db=build/default
+if [ ! -f "$db/compile_commands.json" ]; then
+    cmake --preset default >/dev/null
+fi
+# Windows-only sources are not in the native compilation database.
+mapfile -t changed < <(git diff --name-only --diff-filter=ACMR "$base" -- '*.cpp' |
+    grep -v -E '^(component/com|tests/com)/' || true)
+if [ ${#changed[@]} -eq 0 ]; then
+    echo "   no changed C++ sources"
+    exit $status
+fi
+for f in "${changed[@]}"; do
+    if ! clang-tidy -p "$db" --quiet "$f" 2>/dev/null; then
+        echo "   clang-tidy: $f"
+        status=1
+    fi
+done
+exit $status
