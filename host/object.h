@@ -70,11 +70,15 @@ class Object {
     }
 
     // The host class name, used by journals and tools ("Variable", "ItemRef", ...).
-    [[nodiscard]] virtual std::string_view TypeName() const noexcept { return "Object"; }
+    [[nodiscard]] virtual std::string_view TypeName() const noexcept {
+        return "Object";
+    }
 
     // Asks for another interface of the same object. Native objects answer through C++ casts
     // (see query<T>); adapters over foreign objects override this to wrap them.
-    [[nodiscard]] virtual Object* QueryInterface(const Guid& /*iid*/) noexcept { return nullptr; }
+    [[nodiscard]] virtual Object* QueryInterface(const Guid& /*iid*/) noexcept {
+        return nullptr;
+    }
 
   private:
     mutable long refs_ = 0;

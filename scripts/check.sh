@@ -8,10 +8,13 @@ cd "$(dirname "$0")/.."
 
 status=0
 echo "-- format"
-if ! git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror; then
-    echo "   not formatted: run clang-format -i on the files above"
-    status=1
-fi
+# One file per run: clang-format 14 can crash part-way through a list of files.
+while IFS= read -r f; do
+    if ! clang-format --dry-run --Werror "$f"; then
+        echo "   not formatted: $f (run clang-format -i on it)"
+        status=1
+    fi
+done < <(git ls-files '*.cpp' '*.h')
 
 echo "-- clang-tidy on changed sources"
 base="${1:-HEAD~1}"

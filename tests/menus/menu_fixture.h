@@ -22,16 +22,26 @@ struct Target {
     host::ItemKind kind;
 };
 
-inline dd::InitCall initCall(Host& host) {
-    return {host.library(), host.componentModel(), host.commandList(), host.relationList()};
-}
+// The arguments of one registration. The host's lists are held here as the host's own list
+// type, because the call refers to them rather than owning them.
+struct InitArguments {
+    explicit InitArguments(Host& host)
+        : library(host.library()), model(host.componentModel()), commands(host.commandList()),
+          relations(host.relationList()) {}
+    [[nodiscard]] dd::InitCall call() const { return {library, model, commands, relations}; }
+    host::Library& library;
+    host::Ref<host::ComponentModel> model;
+    host::Ref<host::ItemList> commands;
+    host::Ref<host::ItemList> relations;
+};
 
 template <class Item>
 bool ensureRegistered(Host& host, std::u16string_view name, host::ItemKind kind) {
     if (host.find(name, kind)) {
         return false;
     }
-    dd::registerItem<Item>(initCall(host), name, kind);
+    const InitArguments arguments(host);
+    dd::registerItem<Item>(arguments.call(), name, kind);
     return true;
 }
 

@@ -100,12 +100,15 @@ TEST_F(Texts, EverySectionIsARealTranslationInTheFixedOrder) {
         u"Linear|049Linear",           u"LINEAR|049LINEAR",
         u"DISABLED|049DISABLED",       u"VERSION 7.0|049VERSION 7.0",
         u"VERSION 7.1|049VERSION 7.1", u"VERSION 7.2|049VERSION 7.2"};
+    // Rows of different lengths, which clang-format 14 cannot align (it crashes).
+    // clang-format off
     const std::vector<std::vector<std::u16string>> kShapes = {
-        {u"fr",   u"de", u"kt"},
-        {      u"049"},
-        { u"en",      u"de",  u"fr", u"it"},
-        { u"de",       u"es",  u"fr", u"it", u"nl"}
+        {u"fr", u"de", u"kt"},
+        {u"049"},
+        {u"en", u"de", u"fr", u"it"},
+        {u"de", u"es", u"fr", u"it", u"nl"},
     };
+    // clang-format on
     for (const auto& [where, text] : allTexts()) {
         const auto [head, sections] = split(text);
         // The sections present keep the order of one of the shapes.

@@ -13,7 +13,7 @@ std::string renderValue(const nlohmann::json& v) {
         return "\"" + v.get<std::string>() + "\"";
     }
     const auto first = v.begin();
-    const std::string type = first.key();
+    const std::string& type = first.key();
     const nlohmann::json& value = first.value();
     if (type == "obj") {
         return value.get<std::string>();
