@@ -73,6 +73,11 @@ void Recorder::enter() {
     if (suspended_ > 0) {
         return;
     }
+    if (recording_ && journal_.size() >= kMaxJournalLines) {
+        throw host::Error(host::kFail, u"The journal is full (" +
+                                           host::fromUtf8(std::to_string(kMaxJournalLines)) +
+                                           u" lines)");
+    }
     ++counted_;
     if (failAt_ != 0 && counted_ == failAt_) {
         throw host::Error(host::kFail, u"Injected failure of host call " +

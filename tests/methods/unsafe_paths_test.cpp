@@ -19,7 +19,8 @@ using methods_test::services;
 using I = std::int32_t;
 
 long count(const std::vector<std::string>& trace, std::string_view prefix) {
-    return std::ranges::count_if(trace, [&](const std::string& s) { return s.starts_with(prefix); });
+    return std::ranges::count_if(trace,
+                                 [&](const std::string& s) { return s.starts_with(prefix); });
 }
 
 std::vector<std::string> tail(const std::vector<std::string>& v, std::size_t n) {
@@ -55,16 +56,19 @@ TEST(ReadoutAbort, AbortDynamicWritesTheReadoutsOwnParameterWhereverTheAbortFall
 
 TEST(PreDownloadAbort, AnAbortAfterTheUnlockRestoresTheLockingCode) {
     const std::vector<std::pair<std::u16string, host::Variant>> device = {
-        {u"instr_and_softw_no_ENUM", I{0}},
+        {u"instr_and_softw_no_ENUM",       I{0}   },
         {u"instr_and_softw_no_DIAGNOSTIC", I{6570}},
-        {u"security_locking", I{4321}},
-        {u"security_locking_DIAGNOSTIC", I{4321}},
-        {u"__QMX__abort_process", I{0}},
+        {u"security_locking",              I{4321}},
+        {u"security_locking_DIAGNOSTIC",   I{4321}},
+        {u"__QMX__abort_process",          I{0}   },
     };
-    const std::vector<std::string> restore = {
-        "GetLongValue(security_locking_BACKUP)=4321", "SetLongValue(security_locking, 4321)",
-        "SetIntegerValue(variable_array_index, 153)", "SendTransaction(145, 1)", "SaveValues",
-        "AbortMethods",                               "AbortMethods"};
+    const std::vector<std::string> restore = {"GetLongValue(security_locking_BACKUP)=4321",
+                                              "SetLongValue(security_locking, 4321)",
+                                              "SetIntegerValue(variable_array_index, 153)",
+                                              "SendTransaction(145, 1)",
+                                              "SaveValues",
+                                              "AbortMethods",
+                                              "AbortMethods"};
     // Check 1 follows the version read (nothing unlocked yet); 2 follows the unlock write,
     // 3 and 4 the two commands after it.
     {
@@ -114,7 +118,11 @@ TEST(ResponseWarnings, ZeroCorrectionReadsBackAfterAWarningButNotAfterAnError) {
         bool readsBack;
         bool shown;
     };
-    for (const Case c : {Case{0, true, false}, Case{8, true, true}, Case{3, false, true}}) {
+    for (const Case c : {
+             Case{0, true,  false},
+             Case{8, true,  true },
+             Case{3, false, true }
+    }) {
         SCOPED_TRACE(int(c.code));
         const auto run =
             play({"", u"automatic_zero_correction", {}, {1.5}, {{145, c.code}}, 0, {}});
@@ -172,17 +180,17 @@ TEST(AbortMethodBound, ALoopingBodyRunAsAnAbortMethodEndsAfterItsMaximumOfPasses
         std::string perPass; // the service each pass makes once
     };
     const Case cases[] = {
-        {u"automatic_4mA", "SelectFromList"},
-        {u"automatic_20mA", "SelectFromList"},
-        {u"automatic_bias", "SelectFromList"},
-        {u"sim_current", "GetDeviceVariableValue"},
-        {u"last_diag_meth", "Delay"},
-        {u"sensor_pres_min_meth", "Delay"},
-        {u"sensor_pres_max_meth", "Delay"},
-        {u"int_count_high_meth", "Delay"},
-        {u"temp_value_min_meth", "Delay"},
-        {u"temp_value_max_meth", "Delay"},
-        {u"method_actualize_default_values", "Delay"}, // the device stays busy (code 5)
+        {u"automatic_4mA",                   "SelectFromList"        },
+        {u"automatic_20mA",                  "SelectFromList"        },
+        {u"automatic_bias",                  "SelectFromList"        },
+        {u"sim_current",                     "GetDeviceVariableValue"},
+        {u"last_diag_meth",                  "Delay"                 },
+        {u"sensor_pres_min_meth",            "Delay"                 },
+        {u"sensor_pres_max_meth",            "Delay"                 },
+        {u"int_count_high_meth",             "Delay"                 },
+        {u"temp_value_min_meth",             "Delay"                 },
+        {u"temp_value_max_meth",             "Delay"                 },
+        {u"method_actualize_default_values", "Delay"                 }, // the device stays busy (code 5)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(host::toUtf8(c.method));
@@ -203,8 +211,15 @@ TEST(UnlockCodeSetting, OnlyCodesSecurityLockingTakesAsUnlockCodesAreWritten) {
         std::int64_t configured;
         bool accepted;
     };
-    for (const Case c : {Case{0, true}, Case{562, true}, Case{9990, true}, Case{9991, false},
-                         Case{9999, false}, Case{-1, false}, Case{4294967295, false}}) {
+    for (const Case c : {
+             Case{0,          true },
+             Case{562,        true },
+             Case{9990,       true },
+             Case{9991,       false},
+             Case{9999,       false},
+             Case{-1,         false},
+             Case{4294967295, false}
+    }) {
         SCOPED_TRACE(c.configured);
         const dd::Settings s = dd::withUnlockCode(c.configured, u"The test setting");
         EXPECT_EQ(s.unlockCode, c.accepted ? c.configured : 562);
@@ -216,15 +231,17 @@ TEST(UnlockCodeSetting, OnlyCodesSecurityLockingTakesAsUnlockCodesAreWritten) {
     }
     // A component made with a code the device would take as its permanent lock writes the
     // factory code and tells the host's error sink why, right before it unlocks.
-    const Scenario download{"",
-                            u"__QMX__pre_download",
-                            {{u"instr_and_softw_no_ENUM", I{0}},
-                             {u"instr_and_softw_no_DIAGNOSTIC", I{6570}},
-                             {u"security_locking_DIAGNOSTIC", I{17}}},
-                            {},
-                            {},
-                            0,
-                            {}};
+    const Scenario download{
+        "",
+        u"__QMX__pre_download",
+        {{u"instr_and_softw_no_ENUM", I{0}},
+          {u"instr_and_softw_no_DIAGNOSTIC", I{6570}},
+          {u"security_locking_DIAGNOSTIC", I{17}}},
+        {                                      },
+        {                                      },
+        0,
+        {                                       }
+    };
     const auto refused = play(download, dd::Settings{9999});
     EXPECT_EQ(refused->host.value(u"security_locking").number(), 562);
     ASSERT_EQ(refused->host.errors().size(), 1U);

@@ -78,8 +78,9 @@ std::optional<std::int64_t> parseInteger(std::string_view text) {
 std::optional<double> parseDecimal(std::string_view text) {
     // from_chars would take "inf", "nan" and their spellings; only digits may open a number.
     const std::string_view digits = text.starts_with('-') ? text.substr(1) : text;
-    const bool opensWithDigit = !digits.empty() && ((digits.front() >= '0' && digits.front() <= '9') ||
-                                                     digits.front() == '.');
+    const bool opensWithDigit =
+        !digits.empty() &&
+        ((digits.front() >= '0' && digits.front() <= '9') || digits.front() == '.');
     if (!opensWithDigit) {
         return std::nullopt;
     }

@@ -127,8 +127,8 @@ CheckedValue checkSingle(std::string_view text) {
 
 CheckedValue checkValue(substitute::Host& host, const std::u16string& name, std::string_view text,
                         ValueUse use) {
-    auto* variable = dynamic_cast<substitute::Variable*>(
-        host.computed(host::kVariableKind, name).get());
+    auto* variable =
+        dynamic_cast<substitute::Variable*>(host.computed(host::kVariableKind, name).get());
     if (variable == nullptr) {
         throw UsageError("no variable named \"" + utf8(name) + "\"");
     }
