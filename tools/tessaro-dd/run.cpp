@@ -211,7 +211,8 @@ int runMethod(const Options& options, const RunOptions& run, const std::string& 
         throw UsageError("no method named \"" + method + "\"");
     }
     applyResponses(*host, run.responses);
-    Terminal person(*host, {run.answers.begin(), run.answers.end()}, run.noWait, std::cout, true);
+    Terminal person(*host, {run.answers.begin(), run.answers.end()}, run.noWait,
+                    run.journal ? std::cerr : std::cout, true);
     host->script().person = &person;
     host->script().abortAtCheckedService = run.abortAt;
     const auto before = host->values();
