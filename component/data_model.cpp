@@ -1,5 +1,7 @@
 #include "component/data_model.h"
 
+#include <utility>
+
 #include "component/collection.h"
 #include "dd/arrays/arrays.h"
 #include "dd/commands/commands.h"
@@ -10,8 +12,21 @@
 
 namespace component {
 
+namespace {
+
+// A code the device would not take as an unlock code is never written: the factory code
+// replaces it and the notice says so.
+dd::Settings checked(dd::Settings settings) {
+    if (dd::isUnlockCode(settings.unlockCode)) {
+        return settings;
+    }
+    return dd::withUnlockCode(settings.unlockCode, u"The unlock code setting");
+}
+
+} // namespace
+
 DataModel::DataModel(host::Library& library, dd::Settings settings)
-    : library_(library), settings_(settings) {}
+    : library_(library), settings_(checked(std::move(settings))) {}
 
 dd::InitCall DataModel::init(const Ref<ComponentModel>& model, const Ref<ItemList>& commandList,
                              const Ref<ItemList>& relationList) const {

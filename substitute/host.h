@@ -46,6 +46,12 @@ class Operator {
     virtual bool select(const std::u16string& prompt, const std::vector<std::u16string>& options,
                         std::int32_t& choice) = 0;
     virtual bool enterValue(const std::u16string& prompt, double& value) = 0;
+    // A new value of the device variable `variable`; by default entered as any value.
+    virtual bool enterVariableValue(const std::u16string& prompt, const std::u16string& variable,
+                                    double& value) {
+        (void)variable;
+        return enterValue(prompt, value);
+    }
     virtual void delay(std::int32_t seconds, const std::u16string& prompt) = 0;
     virtual void responseStatus(std::int16_t command, std::uint8_t code,
                                 const std::u16string& text) = 0;
@@ -72,13 +78,29 @@ struct MethodScript {
     Operator* person = nullptr;
 };
 
-// What a method run did, for tests and tools.
+// What a method run did, for tests and tools. It keeps at most kMaxEntries sends and as many
+// prompts; a run that reaches the cap is aborted at its next checked service, so that a body
+// that loops until the user aborts ends even when nobody does.
 struct MethodLog {
+    static constexpr std::size_t kMaxEntries = 10000;
     struct Send {
         std::int16_t command;
         std::optional<std::int16_t> transaction;
         std::uint8_t code;
     };
+    void add(Send send) {
+        if (sends.size() < kMaxEntries) {
+            sends.push_back(send);
+        }
+    }
+    void add(std::u16string prompt) {
+        if (prompts.size() < kMaxEntries) {
+            prompts.push_back(std::move(prompt));
+        }
+    }
+    [[nodiscard]] bool full() const {
+        return sends.size() >= kMaxEntries || prompts.size() >= kMaxEntries;
+    }
     std::vector<Send> sends;
     std::vector<std::u16string> prompts;
     int checkedServices = 0;

@@ -99,7 +99,7 @@ class MethodContext : public Hosted<host::MethodContext> {
                                         const std::u16string& name) override {
         rec().enter();
         double value = host_->value(name).number();
-        if (answer(show(prompt, ids), value)) {
+        if (answer(show(prompt, ids), value, name)) {
             // Typed after the definition when the variable is registered, else kept as entered.
             if (host_->item(host::kVariableKind, name)) {
                 host_->setValueText(name, host::fromUtf8(shortNumber(value)));
@@ -187,7 +187,7 @@ class MethodContext : public Hosted<host::MethodContext> {
             b->bytes[1] = 0;
             b->bytes[2] = 0;
         }
-        host_->methodLog().sends.push_back({command, std::nullopt, code});
+        host_->methodLog().add(MethodLog::Send{command, std::nullopt, code});
         if (auto* p = person(); p != nullptr) {
             p->sent(command, std::nullopt, code);
         }
@@ -198,7 +198,7 @@ class MethodContext : public Hosted<host::MethodContext> {
     std::int32_t SendTransaction(std::int16_t command, std::int16_t transaction) override {
         rec().enter();
         const std::uint8_t code = responseCode(command);
-        host_->methodLog().sends.push_back({command, transaction, code});
+        host_->methodLog().add(MethodLog::Send{command, transaction, code});
         if (auto* p = person(); p != nullptr) {
             p->sent(command, transaction, code);
         }
@@ -247,14 +247,16 @@ class MethodContext : public Hosted<host::MethodContext> {
 
     std::u16string show(const std::u16string& prompt, const Variant& ids) {
         auto shown = formatPrompt(*host_, prompt, ids);
-        host_->methodLog().prompts.push_back(shown);
+        host_->methodLog().add(shown);
         return shown;
     }
 
-    // The next scripted or typed value; false when none is given (the value stays).
-    bool answer(const std::u16string& prompt, double& value) {
+    // The next scripted or typed value (of the device variable `variable`, if named); false
+    // when none is given (the value stays).
+    bool answer(const std::u16string& prompt, double& value, const std::u16string& variable = {}) {
         if (auto* p = person(); p != nullptr) {
-            if (!p->enterValue(prompt, value)) {
+            if (!(variable.empty() ? p->enterValue(prompt, value)
+                                   : p->enterVariableValue(prompt, variable, value))) {
                 status_ = 1;
                 return false;
             }
@@ -297,7 +299,7 @@ class MethodContext : public Hosted<host::MethodContext> {
         auto& log = host_->methodLog();
         ++log.checkedServices;
         const int at = host_->script().abortAtCheckedService;
-        if ((at > 0 && log.checkedServices >= at) ||
+        if ((at > 0 && log.checkedServices >= at) || log.full() ||
             (person() != nullptr && person()->abortRequested())) {
             status_ = 1;
         }

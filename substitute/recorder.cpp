@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 
 namespace substitute {
 
@@ -10,7 +11,15 @@ constexpr std::array<std::string_view, 4> kAccess{"call", "get", "let", "set"};
 std::uint64_t nextSerial = 0;
 std::int64_t live = 0;
 
+// JSON has no token for the non-finite numbers: they are written as the strings "NaN",
+// "Infinity" and "-Infinity" (the names JavaScript and Python give them).
 template <class F> std::string shortest(F value) {
+    if (std::isnan(value)) {
+        return "\"NaN\"";
+    }
+    if (std::isinf(value)) {
+        return value > 0 ? "\"Infinity\"" : "\"-Infinity\"";
+    }
     std::array<char, 64> buf{};
     const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value);
     return {buf.data(), res.ptr};
@@ -63,6 +72,11 @@ std::string jsonString(std::u16string_view text) {
 void Recorder::enter() {
     if (suspended_ > 0) {
         return;
+    }
+    if (recording_ && journal_.size() >= kMaxJournalLines) {
+        throw host::Error(host::kFail, u"The journal is full (" +
+                                           host::fromUtf8(std::to_string(kMaxJournalLines)) +
+                                           u" lines)");
     }
     ++counted_;
     if (failAt_ != 0 && counted_ == failAt_) {

@@ -35,6 +35,9 @@ std::int64_t liveObjects();
 
 class Recorder {
   public:
+    // A journal longer than this makes the next host call fail instead of filling the memory.
+    static constexpr std::size_t kMaxJournalLines = 250000;
+
     // Counts one host call; throws host::Error when it is the call chosen to fail.
     void enter();
 

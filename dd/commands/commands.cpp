@@ -484,4 +484,18 @@ void Compute(const ComputeCall& call, std::u16string_view name,
     }
 }
 
+bool isWarning(std::int16_t command, std::uint8_t code) {
+    for (const CommandRow& row : kCommands) {
+        if (row.number != command) {
+            continue;
+        }
+        for (const ResponseCodeRow& rc : row.responseCodes) {
+            if (rc.value == code) {
+                return rc.type == kMiscWarning || rc.type == kDataEntryWarning;
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace dd::commands

@@ -3,16 +3,37 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "host/host.h"
 
 namespace dd {
 
-// The component's settings. The unlock code that the pre-download hook writes to the device
-// is a setting rather than a constant in the code; 562 is the device's factory code.
+// The unlock code the pre-download hook writes is the device's factory code unless a setting
+// says otherwise. security_locking holds 0 to 9990 as codes that leave the device writable;
+// 9999 locks it for good, so only 0 to 9990 are unlock codes.
+inline constexpr std::int32_t kFactoryUnlockCode = 562;
+inline constexpr std::int32_t kHighestUnlockCode = 9990;
+constexpr bool isUnlockCode(std::int64_t code) {
+    return code >= 0 && code <= kHighestUnlockCode;
+}
+
+// The component's settings.
 struct Settings {
-    std::int32_t unlockCode = 562;
+    Settings() = default;
+    explicit Settings(std::int32_t code) : unlockCode(code) {}
+
+    std::int32_t unlockCode = kFactoryUnlockCode;
+    // Non-empty when a configured unlock code was refused and the factory code is used
+    // instead: the pre-download hook sends this text to the host's error sink before it
+    // unlocks, so that the fallback is visible.
+    std::u16string unlockCodeNotice;
 };
+
+// Settings with `code` as the unlock code when it is one, else with the factory code and a
+// notice naming `origin` (where the refused value came from) and the value.
+Settings withUnlockCode(std::int64_t code, std::u16string_view origin);
 
 // Arguments of the Init... members.
 struct InitCall {

@@ -88,7 +88,7 @@ void method_actualize_default_values(const BodyCall& call) {
         m.setIndex(kDefaultValuesIndex);
         m.read();
         // Any response code but 0 means that the device is still busy with the reset.
-        while (m.responseCode() != 0) {
+        while (m.responseCode() != 0 && m.nextPass()) {
             m.delay(kResetPollSeconds, kDeviceResetMessage, MethodRun::noIds());
             m.read();
         }
@@ -178,7 +178,7 @@ void post_edit_display_at_04_OFFLINE(const BodyCall& call) {
         const double before = m->GetFloatValue(u"display_at_04_BACKUP");
         const double at20 = m->GetFloatValue(u"display_at_20");
         const double at4 = m->GetFloatValue(u"display_at_04_OFFLINE");
-        m->SetFloatValue(u"display_at_20", static_cast<float>((at4 - before) + at20));
+        m->SetFloatValue(u"display_at_20", toSingle((at4 - before) + at20));
         m->SaveValues();
     });
 }

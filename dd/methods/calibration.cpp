@@ -99,7 +99,7 @@ void range_point(const BodyCall& call) {
     m.perform([&] {
         m.variableId(0, p.shownVariable);
         m.variableId(1, u"pressure_unit");
-        for (;;) {
+        while (m.nextPass()) {
             m.setIndex(p.readIndex);
             m.read();
             m.setRc(m.selectFromList(kAppliedValuePrompt, m.ids(), p.choices));
@@ -121,7 +121,7 @@ void automatic_zero_correction(const BodyCall& call) {
     MethodRun m(call, kEntryFrame);
     m.perform([&] {
         confirmStablePressure(m);
-        m.setFval(static_cast<float>(m->FloatValue(u"zero_correction")));
+        m.setFval(toSingle(m->FloatValue(u"zero_correction")));
         m.setIndex(kDampedPressureIndex);
         m.read();
         m.setRc(m.getLocalVariableValue(kZeroCorrectionPrompt, m.ids()));
@@ -131,7 +131,10 @@ void automatic_zero_correction(const BodyCall& call) {
         m->AssignFloat(u"zero_correction", m.fval());
         m.setIndex(kZeroCorrectionIndex);
         m.write();
-        if (m.reportResponse(MethodRun::kWriteUnitParameter)) {
+        // An error ends the method; a warning (the value was written, perhaps adjusted) is
+        // shown and the read-backs fetch what the device now holds.
+        if (const std::uint8_t shown = m.reportResponse(MethodRun::kWriteUnitParameter);
+            shown != 0 && !MethodRun::isWarning(MethodRun::kWriteUnitParameter, shown)) {
             return;
         }
         for (const std::int16_t index :
@@ -147,7 +150,7 @@ void sensor_trim(const BodyCall& call) {
     MethodRun m(call, kEntryFrame);
     m.perform([&] {
         confirmStablePressure(m);
-        m.setFval(static_cast<float>(m->FloatValue(std::u16string(t.trimVariable))));
+        m.setFval(toSingle(m->FloatValue(std::u16string(t.trimVariable))));
         if (m->GetIntegerValue(u"instr_and_softw_no") < kTrimWithoutValuesFrom) {
             m.setIndex(kDampedPressureIndex);
             m.read();

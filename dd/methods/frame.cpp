@@ -1,9 +1,11 @@
 #include "dd/methods/frame.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "component/collection.h"
+#include "dd/commands/commands.h"
 #include "dd/methods/methods.h"
 
 namespace dd::methods {
@@ -152,12 +154,17 @@ std::uint8_t MethodRun::responseCode() {
     return status_->get_Element(0);
 }
 
-bool MethodRun::reportResponse(std::int16_t command) {
+std::uint8_t MethodRun::reportResponse(std::int16_t command) {
     if (responseCode() == 0) {
-        return false;
+        return 0;
     }
-    displayResponseStatus(command, responseCode());
-    return true;
+    const std::uint8_t code = responseCode();
+    displayResponseStatus(command, code);
+    return code;
+}
+
+bool MethodRun::isWarning(std::int16_t command, std::uint8_t code) {
+    return commands::isWarning(command, code);
 }
 
 // ---- locals ----
@@ -171,7 +178,7 @@ void MethodRun::setRc(std::int32_t value) {
 }
 
 float MethodRun::fval() const {
-    return static_cast<float>(fval_.deref().number());
+    return toSingle(fval_.deref().number());
 }
 
 void MethodRun::setFval(float value) {
@@ -240,6 +247,16 @@ std::int16_t toInteger(std::int32_t value) {
         throw host::Error(kOverflow, u"Overflow: the value does not fit an Integer");
     }
     return static_cast<std::int16_t>(value);
+}
+
+float toSingle(double value) {
+    // The smallest magnitude that rounds to infinity as a Single: the largest Single plus half
+    // a unit in its last place.
+    constexpr double kBeyondSingle = 0x1.ffffffp127;
+    if (std::fabs(value) >= kBeyondSingle) {
+        throw host::Error(kOverflow, u"Overflow: the value does not fit a Single");
+    }
+    return static_cast<float>(value);
 }
 
 } // namespace dd::methods

@@ -49,12 +49,25 @@ class MethodRun {
     // Runs the body's steps. An abort check that fires ends them and runs the abort sequence;
     // host errors pass through as the failure of the member.
     template <class Steps> void perform(Steps&& steps) {
+        perform(std::forward<Steps>(steps), [] {});
+    }
+    // The same, with `cleanUp` run before the abort sequence when an abort check fires: it
+    // puts right what the steps left half done. It calls services directly (m->...), since
+    // the abort check would fire again.
+    template <class Steps, class CleanUp> void perform(Steps&& steps, CleanUp&& cleanUp) {
         try {
             std::forward<Steps>(steps)();
         } catch (const AbortRequested&) {
+            std::forward<CleanUp>(cleanUp)();
             abortSequence();
         }
     }
+
+    // Whether a looping body goes round once more. Always true for a normal run; a body run
+    // as an abort method cannot be stopped by the user (its abort check is masked), so it
+    // gets at most kMaxPassesInAbort passes and then returns.
+    bool nextPass() { return call_.inAbort == kFalse || passes_++ < kMaxPassesInAbort; }
+    static constexpr int kMaxPassesInAbort = 10;
 
     host::MethodContext* operator->() const { return context_.get(); }
 
@@ -82,8 +95,11 @@ class MethodRun {
     void write() { send(kWriteUnitParameter); }
     // The response code of the last Send (Element(0) of the status buffer).
     std::uint8_t responseCode();
-    // Shows a non-zero response code of `command`; true when it did.
-    bool reportResponse(std::int16_t command);
+    // Shows a non-zero response code of `command`; returns the code shown, 0 when none.
+    std::uint8_t reportResponse(std::int16_t command);
+    // Whether `code` is a warning of `command`: the device carried the command out and says
+    // something about it, so a body goes on as after response code 0.
+    static bool isWarning(std::int16_t command, std::uint8_t code);
 
     // Locals.
     [[nodiscard]] std::int32_t rc() const;
@@ -120,11 +136,15 @@ class MethodRun {
     host::Variant fval_ = 0.0F;
     host::Variant displayLocal_;
     host::Variant slen1_ = std::int32_t{60};
+    int passes_ = 0;
 };
 
 // Narrows a Long to an Integer the way the host's language does: a value outside the range
 // fails the member instead of wrapping around.
 std::int16_t toInteger(std::int32_t value);
+// Narrows a Double to a Single the same way: a value beyond the Single range fails the member
+// with Overflow instead of becoming infinite. NaN stays NaN.
+float toSingle(double value);
 
 // The row of a body's group table whose name is the method being run.
 template <class Row, std::size_t N>

@@ -53,6 +53,20 @@ bool versionMismatch(MethodRun& m, std::int32_t dataset) {
     }
 }
 
+// Sets the locking code back to the one saved before the unlock and writes it to the device.
+// `checked`: followed by the abort check, as in the post-download hook; unchecked when an
+// abort is already under way.
+void restoreLockingCode(MethodRun& m, bool checked) {
+    m->SetLongValue(u"security_locking", m->GetLongValue(u"security_locking_BACKUP"));
+    m.setIndex(kSecurityLockingIndex);
+    if (checked) {
+        m.sendTransaction(MethodRun::kWriteUnitParameter, kPlainWrite);
+    } else {
+        m->SendTransaction(MethodRun::kWriteUnitParameter, kPlainWrite);
+    }
+    m->SaveValues();
+}
+
 } // namespace
 
 void init_download(const BodyCall& call) {
@@ -68,41 +82,49 @@ void init_download(const BodyCall& call) {
 }
 
 void pre_download(const BodyCall& call) {
-    const std::int32_t unlockCode = call.call.settings.unlockCode;
+    const Settings& settings = call.call.settings;
     MethodRun m(call, kPreDownloadFrame);
-    m.perform([&] {
-        const std::int32_t dataset = m->GetLongValue(u"instr_and_softw_no_ENUM");
-        m.setIndex(kInstrAndSoftwNoIndex);
-        m.sendTransaction(MethodRun::kReadUnitParameter, kWithSoftwareNumber);
-        const bool mismatch = versionMismatch(m, dataset);
-        m->SetIntegerValue(u"instr_and_softw_no_ENUM", toInteger(dataset));
-        if (mismatch) {
-            m->SetIntegerValue(u"__QMX__abort_process", kAbortVersionMismatch);
+    bool unlockSent = false;
+    m.perform(
+        [&] {
+            const std::int32_t dataset = m->GetLongValue(u"instr_and_softw_no_ENUM");
+            m.setIndex(kInstrAndSoftwNoIndex);
+            m.sendTransaction(MethodRun::kReadUnitParameter, kWithSoftwareNumber);
+            const bool mismatch = versionMismatch(m, dataset);
+            m->SetIntegerValue(u"instr_and_softw_no_ENUM", toInteger(dataset));
+            if (mismatch) {
+                m->SetIntegerValue(u"__QMX__abort_process", kAbortVersionMismatch);
+                m->SaveValues();
+                return;
+            }
+            if (!settings.unlockCodeNotice.empty()) {
+                call.call.model->get_ErrorSink()->ReportError(settings.unlockCodeNotice);
+            }
+            m->SetLongValue(u"security_locking_BACKUP",
+                            m->GetLongValue(u"security_locking_DIAGNOSTIC"));
+            m->SetLongValue(u"security_locking", settings.unlockCode);
+            m->SetLongValue(u"security_locking_DIAGNOSTIC", settings.unlockCode);
+            m.setIndex(kSecurityLockingIndex);
+            unlockSent = true;
+            m.sendTransaction(MethodRun::kWriteUnitParameter, kWithLockingState);
+            m.setIndex(kPressureUnitEditIndex);
+            m.write();
+            m.send(kReadPvSensorInfo);
+            m->SetIntegerValue(u"__QMX__abort_process", kContinue);
             m->SaveValues();
-            return;
-        }
-        m->SetLongValue(u"security_locking_BACKUP",
-                        m->GetLongValue(u"security_locking_DIAGNOSTIC"));
-        m->SetLongValue(u"security_locking", unlockCode);
-        m->SetLongValue(u"security_locking_DIAGNOSTIC", unlockCode);
-        m.setIndex(kSecurityLockingIndex);
-        m.sendTransaction(MethodRun::kWriteUnitParameter, kWithLockingState);
-        m.setIndex(kPressureUnitEditIndex);
-        m.write();
-        m.send(kReadPvSensorInfo);
-        m->SetIntegerValue(u"__QMX__abort_process", kContinue);
-        m->SaveValues();
-    });
+        },
+        [&] {
+            // Aborted once the unlock code was sent: no post-download hook will follow,
+            // so the device must not stay unlocked.
+            if (unlockSent) {
+                restoreLockingCode(m, false);
+            }
+        });
 }
 
 void post_download(const BodyCall& call) {
     MethodRun m(call, kDownloadFrame);
-    m.perform([&] {
-        m->SetLongValue(u"security_locking", m->GetLongValue(u"security_locking_BACKUP"));
-        m.setIndex(kSecurityLockingIndex);
-        m.sendTransaction(MethodRun::kWriteUnitParameter, kPlainWrite);
-        m->SaveValues();
-    });
+    m.perform([&] { restoreLockingCode(m, true); });
 }
 
 void reset_configuration_changed_flag(const BodyCall& call) {

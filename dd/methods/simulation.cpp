@@ -65,12 +65,16 @@ void sim_current(const BodyCall& call) {
         m->AssignInteger(u"switch_sim", kSimulationOn);
         m.setIndex(kSwitchSimIndex);
         m.write();
-        if (m.responseCode() != 0) {
-            m->RemoveAbortMethod(u"abort_simulation");
+        if (const std::uint8_t code = m.responseCode(); code != 0) {
+            // A warning means the simulation is on: abort_simulation stays to switch it off.
+            if (!MethodRun::isWarning(MethodRun::kWriteUnitParameter, code)) {
+                m->RemoveAbortMethod(u"abort_simulation");
+                m.displayResponseStatus(MethodRun::kWriteUnitParameter, m.responseCode());
+                return;
+            }
             m.displayResponseStatus(MethodRun::kWriteUnitParameter, m.responseCode());
-            return;
         }
-        for (;;) {
+        while (m.nextPass()) {
             m.getDeviceVariableValue(kSimulatedCurrentPrompt, MethodRun::noIds(),
                                      u"simulation_current");
             m.setIndex(kSimulationCurrentIndex);
@@ -93,19 +97,29 @@ void abort_simulation(const BodyCall& call) {
 void readout(const BodyCall& call) {
     const Readout& r = rowFor(kReadouts, call.name);
     MethodRun m(call, kReadoutFrame);
-    m.perform([&] {
-        m->AddAbortMethod(u"abort_dynamic");
-        m.variableId(0, r.valueVariable);
-        if (!r.unitVariable.empty()) {
-            m.variableId(1, r.unitVariable);
-        }
-        m.setIndex(r.index); // the only assignment: abort_dynamic writes back at this index
-        for (;;) {
-            m.read();
-            m.reportResponse(MethodRun::kReadUnitParameter);
-            m.delay(kReadoutSeconds, r.prompt, m.ids());
-        }
-    });
+    bool indexSet = false;
+    m.perform(
+        [&] {
+            m->AddAbortMethod(u"abort_dynamic");
+            m.variableId(0, r.valueVariable);
+            if (!r.unitVariable.empty()) {
+                m.variableId(1, r.unitVariable);
+            }
+            m.setIndex(r.index); // the only assignment: abort_dynamic writes back at this index
+            indexSet = true;
+            while (m.nextPass()) {
+                m.read();
+                m.reportResponse(MethodRun::kReadUnitParameter);
+                m.delay(kReadoutSeconds, r.prompt, m.ids());
+            }
+        },
+        [&] {
+            // Aborted while the ids were being fetched: abort_dynamic must still write
+            // this readout's own value, not whatever index an earlier method left.
+            if (!indexSet) {
+                m.setIndex(r.index);
+            }
+        });
 }
 
 void abort_dynamic(const BodyCall& call) {

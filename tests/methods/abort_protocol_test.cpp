@@ -115,9 +115,11 @@ TEST(AbortProtocol, SimCurrentAbortedAtItsPromptRunsAbortSimulationAsAnAbort) {
 }
 
 // Aborting at each checked service in turn: the run ends right after that service with the
-// abort sequence, and every checked service before it ran as without the abort.
-void abortAtEveryCheck(const std::u16string& method, const std::vector<std::string>& expectedTail,
-                       void (*setUp)(substitute::Host&), int checks) {
+// abort sequence, and every checked service before it ran as without the abort. `cleanUp`
+// gives, per check, what the body puts right before the abort sequence (usually nothing).
+void abortAtEveryCheck(const std::u16string& method, const std::vector<std::string>& sequence,
+                       void (*setUp)(substitute::Host&), int checks,
+                       std::vector<std::string> (*cleanUp)(int at) = nullptr) {
     for (int at = 1; at <= checks; ++at) {
         SCOPED_TRACE(host::toUtf8(method) + " aborted at check " + std::to_string(at));
         MethodRunner run;
@@ -129,6 +131,9 @@ void abortAtEveryCheck(const std::u16string& method, const std::vector<std::stri
         const auto lastCheck = std::ranges::find_if(trace.rbegin(), trace.rend(),
                                                     [](const auto& s) { return s.ends_with("?"); });
         const std::vector<std::string> afterIt(lastCheck.base(), trace.end());
+        std::vector<std::string> expectedTail =
+            cleanUp != nullptr ? cleanUp(at) : std::vector<std::string>{};
+        expectedTail.insert(expectedTail.end(), sequence.begin(), sequence.end());
         EXPECT_EQ(afterIt, expectedTail);
     }
 }
@@ -140,7 +145,12 @@ TEST(AbortProtocol, ALoopingReadoutStopsAtEveryCheckedServiceAndRunsAbortDynamic
         h.script().answers = {1, 1, 1, 1, 1, 1, 1, 1};
         h.script().responseCodes[144] = 5; // every read is reported: more checked services
     };
-    abortAtEveryCheck(u"last_diag_meth", kEmptyAbortSequence, setUp, 8);
+    // Aborted before it set its index, the readout sets it so that abort_dynamic can only
+    // write the readout's own value.
+    abortAtEveryCheck(u"last_diag_meth", kEmptyAbortSequence, setUp, 8, [](int at) {
+        return at == 1 ? std::vector<std::string>{"SetIntegerValue(variable_array_index, 33)"}
+                       : std::vector<std::string>{};
+    });
 
     MethodRunner run;
     setUp(run.host);
@@ -172,7 +182,14 @@ TEST(AbortProtocol, AHookStopsAtEveryCheckedService) {
         h.setValue(u"instr_and_softw_no_DIAGNOSTIC", std::int32_t{6571});
         h.setValue(u"__QMX__abort_process", std::int32_t{7});
     };
-    abortAtEveryCheck(u"__QMX__pre_download", kEmptyAbortSequence, setUp, 4);
+    // From check 2 on the unlock code has been sent: the saved code is written back.
+    abortAtEveryCheck(u"__QMX__pre_download", kEmptyAbortSequence, setUp, 4, [](int at) {
+        return at == 1 ? std::vector<std::string>{}
+                       : std::vector<std::string>{"GetLongValue(security_locking_BACKUP)=0",
+                                                  "SetLongValue(security_locking, 0)",
+                                                  "SetIntegerValue(variable_array_index, 153)",
+                                                  "SendTransaction(145, 1)", "SaveValues"};
+    });
     for (int at = 1; at <= 4; ++at) {
         MethodRunner run;
         setUp(run.host);

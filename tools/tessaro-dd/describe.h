@@ -13,6 +13,9 @@ nlohmann::ordered_json describeItem(substitute::Host& host, host::ItemKind kind,
                                     const std::u16string& name);
 
 nlohmann::ordered_json describeValue(const host::Variant& value);
+
+// How documents are dumped: text that is not UTF-8 becomes U+FFFD instead of an exception.
+inline constexpr auto kReplaceInvalid = nlohmann::ordered_json::error_handler_t::replace;
 std::string describeRef(const host::Ref<host::ItemRef>& ref);
 
 } // namespace tool

@@ -2,10 +2,13 @@
 // host would see.
 #include <CLI/CLI.hpp>
 #include <array>
+#include <climits>
 #include <iostream>
+#include <optional>
 
 #include "component/kernel_information.h"
 #include "describe.h"
+#include "edge.h"
 #include "print.h"
 #include "run.h"
 #include "session.h"
@@ -16,32 +19,62 @@ namespace {
 using tool::utf16;
 using tool::utf8;
 
-std::string quoted(const std::u16string& text) {
+std::string inQuotes(const std::u16string& text) {
     return "\"" + utf8(text) + "\"";
 }
 
-int identity() {
+// The ExtMenuEntry indexes a host asks for: from 0 upwards until an entry is empty.
+constexpr std::int32_t kMaxExtMenuIndex = 63;
+
+void showExtMenu(const component::KernelInformation& info, std::int32_t index) {
+    std::cout << "ExtMenuEntry(" << index << "): " << inQuotes(info.ExtMenuEntry(index)) << "\n";
+    // The by-reference arguments go in with known values, so that a change shows.
+    const std::int32_t passedId = 0;
+    std::int32_t applicationId = passedId;
+    std::u16string name;
+    std::u16string description;
+    info.GetExtMenuDescription(index, applicationId, name, description);
+    std::cout << "GetExtMenuDescription(" << index << "): ApplicationID " << applicationId
+              << ", Name " << inQuotes(name) << ", Description " << inQuotes(description)
+              << (applicationId == passedId && name.empty() && description.empty()
+                      ? " (left as passed)"
+                      : "")
+              << "\n";
+}
+
+// What the IKernelInformation members answer; with `menuId`, only the three menu members for
+// that identifier.
+int identity(std::optional<std::int32_t> menuId) {
     const component::KernelInformation info;
+    if (menuId) {
+        std::cout << "StdMenuEntry(" << *menuId << "): " << inQuotes(info.StdMenuEntry(*menuId))
+                  << "\n";
+        showExtMenu(info, *menuId);
+        return 0;
+    }
     auto picture = [](const component::Picture& p) {
         return "picture " + std::to_string(p.width) + " x " + std::to_string(p.height) + ", " +
                std::to_string(p.bitsPerPixel) + " bits per pixel";
     };
     std::cout << "ManufacturerIcon: " << picture(info.ManufacturerIcon()) << "\n"
-              << "ManufacturerName: " << quoted(info.ManufacturerName()) << "\n"
+              << "ManufacturerName: " << inQuotes(info.ManufacturerName()) << "\n"
               << "DeviceIcon: " << picture(info.DeviceIcon()) << "\n"
-              << "DeviceName: " << quoted(info.DeviceName()) << "\n"
-              << "DeviceDescription: " << quoted(info.DeviceDescription()) << "\n"
-              << "ExternalHelpFile: " << quoted(info.ExternalHelpFile()) << "\n"
-              << "StdMenuEntry:\n";
+              << "DeviceName: " << inQuotes(info.DeviceName()) << "\n"
+              << "DeviceDescription: " << inQuotes(info.DeviceDescription()) << "\n"
+              << "ExternalHelpFile: " << inQuotes(info.ExternalHelpFile()) << "\n";
+    // The standard menu positions a host fills: 1 to 12.
     for (std::int32_t id = 1; id <= 12; ++id) {
-        std::cout << "  " << id << ": " << quoted(info.StdMenuEntry(id)) << "\n";
+        std::cout << "StdMenuEntry(" << id << "): " << inQuotes(info.StdMenuEntry(id)) << "\n";
     }
-    std::cout << "  any other: " << quoted(info.StdMenuEntry(0)) << "\n"
-              << "ExtMenuEntry: " << quoted(info.ExtMenuEntry(0)) << " for every index\n"
-              << "GetExtMenuDescription: leaves ApplicationID, Name and Description untouched\n"
-              << "ServerPath: " << quoted(info.ServerPath()) << "\n"
-              << "ServerName: " << quoted(info.ServerName()) << "\n"
-              << "GetLocalVersion: " << quoted(info.GetLocalVersion()) << "\n";
+    for (std::int32_t index = 0; index <= kMaxExtMenuIndex; ++index) {
+        showExtMenu(info, index);
+        if (info.ExtMenuEntry(index).empty()) {
+            break;
+        }
+    }
+    std::cout << "ServerPath: " << inQuotes(info.ServerPath()) << "\n"
+              << "ServerName: " << inQuotes(info.ServerName()) << "\n"
+              << "GetLocalVersion: " << inQuotes(info.GetLocalVersion()) << "\n";
     return 0;
 }
 
@@ -69,7 +102,7 @@ int show(const tool::Options& options, const std::string& kindName, const std::s
     auto host = tool::openHost(options);
     const auto doc = tool::describeItem(*host, kind, utf16(name));
     if (json) {
-        std::cout << doc.dump(2) << "\n";
+        std::cout << doc.dump(2, ' ', false, tool::kReplaceInvalid) << "\n";
     } else {
         tool::printDocument(std::cout, doc, options.language);
     }
@@ -109,7 +142,8 @@ constexpr std::array<Member, 23> kMembers{
      }
 };
 
-int journal(const tool::Options& options, const std::string& memberName, const std::string& name) {
+int journal(const tool::Options& options, const tool::RunOptions& run,
+            const std::string& memberName, const std::string& name) {
     const auto* member = std::find_if(kMembers.begin(), kMembers.end(),
                                       [&](const Member& m) { return m.name == memberName; });
     if (member == kMembers.end()) {
@@ -143,6 +177,15 @@ int journal(const tool::Options& options, const std::string& memberName, const s
         } else {
             obj = host->newItem(*member->kind);
         }
+    }
+    // A method body meets a person who answers from --answer only and aborts at the first
+    // prompt or delay without an answer, so that a looping body ends.
+    std::unique_ptr<substitute::Operator> person;
+    if (member->name == "ExecuteMethodBody") {
+        tool::applyResponses(*host, run.responses);
+        person = tool::scriptedPerson(*host, run.answers);
+        host->script().person = person.get();
+        host->script().abortAtCheckedService = run.abortAt;
     }
     std::optional<std::string> result;
     host->recorder().startRecording();
@@ -205,9 +248,24 @@ int journal(const tool::Options& options, const std::string& memberName, const s
     return 0;
 }
 
-} // namespace
+// A whole number option, refused with one clear line.
+template <class T>
+T numberOption(const std::string& option, const std::string& text, std::int64_t lowest,
+               std::int64_t highest, const std::string& rule) {
+    const auto v = tool::parseInteger(text);
+    if (!v || *v < lowest || *v > highest) {
+        throw tool::UsageError(option + " \"" + text + "\" is not " + rule);
+    }
+    return static_cast<T>(*v);
+}
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
+    // Text from the command line is checked once, here: everything after may take it as UTF-8.
+    for (int i = 1; i < argc; ++i) {
+        if (!tool::isUtf8(argv[i])) {
+            throw tool::UsageError("argument " + std::to_string(i) + " is not UTF-8 text");
+        }
+    }
     CLI::App app{
         "tessaro-dd: the Tessaro S / QTx x3x / V7.1 device description, as a host sees it"};
     app.require_subcommand(0, 1);
@@ -219,10 +277,14 @@ int main(int argc, char** argv) {
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_option("--lang", options.language, "Language section to show (de, fr, kt, en, ...)");
-    app.add_option("--unlock-code", options.unlockCode,
-                   "Unlock code the pre-download hook writes (default 562)");
+    std::string unlockCode;
+    app.add_option("--unlock-code", unlockCode,
+                   "Unlock code the pre-download hook writes (0 to 9990, default 562)");
 
+    std::string menuId;
     auto* identityCmd = app.add_subcommand("identity", "The IKernelInformation answers");
+    identityCmd->add_option("--menu-id", menuId,
+                            "Ask StdMenuEntry, ExtMenuEntry and GetExtMenuDescription for one id");
 
     std::string kind;
     std::string name;
@@ -241,74 +303,110 @@ int main(int argc, char** argv) {
     showCmd->add_option("NAME", name, "The item's name")->required();
     showCmd->add_flag("--json", json, "Print JSON");
 
+    // Options of a method run, taken by `run` and by `journal ExecuteMethodBody`.
+    tool::RunOptions run;
+    std::string abortAt;
+    const auto methodRunOptions = [&](CLI::App* cmd) {
+        cmd->add_option("--answer", run.answers, "Answer for the next prompt (repeatable)")
+            ->expected(1)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        cmd->add_option("--abort-at", abortAt, "Make Status non-zero at the Nth checked service");
+        cmd->add_option("--response", run.responses, "Response code for a command (CMD=CODE)")
+            ->expected(1)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    };
+
     std::string member;
     auto* journalCmd =
         app.add_subcommand("journal", "The host calls one IDDDataModel member makes");
     journalCmd->add_option("MEMBER", member, "IDDDataModel member, e.g. ComputeVarAttrs")
         ->required();
     journalCmd->add_option("NAME", name, "Item name for Compute... members and method bodies");
+    methodRunOptions(journalCmd);
 
     bool offline = false;
     auto* treeCmd = app.add_subcommand("tree", "The menu tree from root_menu (or MENU)");
     treeCmd->add_option("MENU", name, "Menu to start from");
     treeCmd->add_flag("--offline", offline, "Start at offline_root_menu");
 
-    tool::RunOptions run;
     auto* runCmd = app.add_subcommand("run", "Run a method against the substitute host");
     runCmd->add_option("METHOD", name, "Method name")->required();
-    runCmd->add_option("--answer", run.answers, "Answer for the next prompt (repeatable)")
-        ->expected(1)
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    runCmd->add_option("--abort-at", run.abortAt, "Make Status non-zero at the Nth checked service")
-        ->check(CLI::PositiveNumber);
-    runCmd->add_option("--response", run.responses, "Response code for a command (CMD=CODE)")
-        ->expected(1)
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    methodRunOptions(runCmd);
     runCmd->add_flag("--no-wait", run.noWait, "Do not wait during delays");
     runCmd->add_flag("--journal", run.journal, "Print the journal of the run instead");
 
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::Success& e) {
+        return app.exit(e); // --help
+    } catch (const CLI::ParseError& e) {
+        throw tool::UsageError(e.what());
+    }
     if (app.get_subcommands().empty()) {
         const auto rest = app.remaining();
-        std::cerr << "tessaro-dd: "
-                  << (rest.empty() ? std::string("a verb is required")
-                                   : "unknown verb \"" + rest.front() + "\"")
-                  << " (identity, list, show, journal, tree, run; --help for more)\n";
-        return 2;
+        throw tool::UsageError((rest.empty() ? std::string("a verb is required")
+                                             : "unknown verb \"" + rest.front() + "\"") +
+                               " (identity, list, show, journal, tree, run; --help for more)");
     }
     if (const auto rest = app.remaining(); !rest.empty()) {
-        std::cerr << "tessaro-dd: unexpected argument \"" << rest.front() << "\"\n";
-        return 2;
+        throw tool::UsageError("unexpected argument \"" + rest.front() + "\"");
     }
+    if (!unlockCode.empty()) {
+        options.unlockCode =
+            numberOption<int>("--unlock-code", unlockCode, 0, dd::kHighestUnlockCode,
+                              "an unlock code (a whole number from 0 to 9990; 9999 would lock "
+                              "the device for good)");
+    }
+    if (!abortAt.empty()) {
+        run.abortAt = numberOption<int>("--abort-at", abortAt, 1, 1000000,
+                                        "a checked service (a whole number from 1 to 1000000)");
+    }
+
+    if (identityCmd->parsed()) {
+        std::optional<std::int32_t> id;
+        if (!menuId.empty()) {
+            id = numberOption<std::int32_t>("--menu-id", menuId, INT32_MIN, INT32_MAX,
+                                            "a 32-bit whole number");
+        }
+        return identity(id);
+    }
+    if (listCmd->parsed()) {
+        return list(options, kind);
+    }
+    if (showCmd->parsed()) {
+        return show(options, kind, name, json);
+    }
+    if (journalCmd->parsed()) {
+        return journal(options, run, member, name);
+    }
+    if (treeCmd->parsed()) {
+        auto host = tool::openHost(options);
+        const std::string start =
+            !name.empty() ? name : (offline ? "offline_root_menu" : "root_menu");
+        tool::printTree(std::cout, *host, utf16(start), options.language);
+        return 0;
+    }
+    return tool::runMethod(options, run, name);
+}
+
+} // namespace
+
+// One error path: a wrong command line exits 2, a failing member or anything else exits 1,
+// each with one line on standard error; nothing escapes as an uncaught exception.
+int main(int argc, char** argv) {
     try {
-        if (identityCmd->parsed()) {
-            return identity();
-        }
-        if (listCmd->parsed()) {
-            return list(options, kind);
-        }
-        if (showCmd->parsed()) {
-            return show(options, kind, name, json);
-        }
-        if (journalCmd->parsed()) {
-            return journal(options, member, name);
-        }
-        if (treeCmd->parsed()) {
-            auto host = tool::openHost(options);
-            const std::string start =
-                !name.empty() ? name : (offline ? "offline_root_menu" : "root_menu");
-            tool::printTree(std::cout, *host, utf16(start), options.language);
-            return 0;
-        }
-        if (runCmd->parsed()) {
-            return tool::runMethod(options, run, name);
-        }
+        return run(argc, argv);
     } catch (const tool::UsageError& e) {
         std::cerr << "tessaro-dd: " << e.what() << "\n";
         return 2;
     } catch (const host::Error& e) {
-        std::cerr << "tessaro-dd: the call failed: " << utf8(e.message()) << "\n";
+        std::cerr << "tessaro-dd: the call failed: " << tool::toDisplay(e.message()) << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "tessaro-dd: " << e.what() << "\n";
+        return 1;
+    } catch (...) {
+        std::cerr << "tessaro-dd: an unknown failure\n";
         return 1;
     }
-    return 0;
 }

@@ -1,12 +1,17 @@
 #include "session.h"
 
+#include "edge.h"
+#include "values.h"
+
 #include <array>
 #include <utility>
 
 namespace tool {
 
+// Text from the host is shown as UTF-8; a lone surrogate, which no UTF-8 can carry, is shown
+// as U+FFFD. Text from the command line has been checked as UTF-8 before it gets here.
 std::string utf8(std::u16string_view text) {
-    return host::toUtf8(text);
+    return toDisplay(text);
 }
 std::u16string utf16(std::string_view text) {
     return host::fromUtf8(text);
@@ -65,11 +70,14 @@ std::unique_ptr<substitute::Host> openHost(const Options& options) {
         if (eq == std::string::npos || eq == 0) {
             throw UsageError("malformed --set \"" + assignment + "\" (expected VAR=VALUE)");
         }
-        try {
-            host->setValueText(utf16(assignment.substr(0, eq)), utf16(assignment.substr(eq + 1)));
-        } catch (const host::Error& e) {
-            throw UsageError("malformed --set \"" + assignment + "\": " + utf8(e.message()));
+        const std::string variable = assignment.substr(0, eq);
+        const CheckedValue checked =
+            checkValue(*host, utf16(variable), assignment.substr(eq + 1), ValueUse::held);
+        if (!checked.value) {
+            throw UsageError("--set " + variable + ": \"" + assignment.substr(eq + 1) +
+                             "\" is not " + checked.rule);
         }
+        host->setValue(utf16(variable), *checked.value);
     }
     return host;
 }

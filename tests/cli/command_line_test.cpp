@@ -1,0 +1,169 @@
+// The built tessaro-dd run as a user runs it: bad command lines exit 2 with one clear line,
+// failing members exit 1, and every verb ends, also without a terminal.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Outcome {
+    int code;
+    std::string output; // standard output and standard error
+};
+
+// Runs tessaro-dd with `args`, standard input empty, stopped after a minute at the latest.
+Outcome runTool(const std::vector<std::string>& args) {
+#ifdef TESSARO_DD_PATH
+    std::string command = "timeout 60 '" TESSARO_DD_PATH "'";
+    for (const auto& arg : args) {
+        std::string quoted = "'";
+        for (const char c : arg) {
+            quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        }
+        command += " " + quoted + "'";
+    }
+    command += " </dev/null 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return {-1, "popen failed"};
+    }
+    Outcome out{0, {}};
+    std::array<char, 4096> buf{};
+    for (std::size_t n = 0; (n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0;) {
+        out.output.append(buf.data(), n);
+    }
+    const int status = pclose(pipe);
+    out.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return out;
+#else
+    (void)args;
+    return {-1, ""};
+#endif
+}
+
+struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string message; // a part of the output
+};
+
+void expectAll(const std::vector<Case>& cases) {
+#ifndef TESSARO_DD_PATH
+    GTEST_SKIP() << "tessaro-dd is not built";
+#endif
+    for (const auto& c : cases) {
+        std::string line;
+        for (const auto& a : c.args) {
+            line += a + " ";
+        }
+        SCOPED_TRACE(line);
+        const Outcome out = runTool(c.args);
+        EXPECT_EQ(out.code, c.code) << out.output;
+        EXPECT_NE(out.output.find(c.message), std::string::npos) << out.output;
+        if (c.code == 2) {
+            // One line, from the tool itself.
+            EXPECT_EQ(out.output.rfind("tessaro-dd: ", 0), 0U) << out.output;
+            EXPECT_EQ(out.output.find('\n'), out.output.size() - 1) << out.output;
+        }
+    }
+}
+
+TEST(CommandLine, BadCommandLinesExitTwoWithOneClearLine) {
+    // clang-format off
+    expectAll({
+        {{"frobnicate"}, 2, "unknown verb \"frobnicate\""},
+        {{}, 2, "a verb is required"},
+        {{"list"}, 2, "KIND is required"},
+        {{"list", "variables", "--lang"}, 2, "--lang"},
+        {{"list", "variables", "--no-such-option"}, 2, "--no-such-option"},
+        {{"run", "automatic_4mA", "--abort-at", "abc"}, 2, "--abort-at \"abc\" is not a checked service"},
+        {{"run", "automatic_4mA", "--abort-at", "0"}, 2, "--abort-at \"0\""},
+        {{"run", "automatic_4mA", "--abort-at", "99999999999999999999"}, 2, "from 1 to 1000000"},
+        {{"run", "automatic_4mA", "--response", "37=0x10"}, 2, "malformed --response \"37=0x10\""},
+        {{"run", "automatic_4mA", "--response", "37=8junk"}, 2, "malformed --response"},
+        {{"run", "automatic_4mA", "--response", " 37=8"}, 2, "malformed --response"},
+        {{"run", "automatic_4mA", "--response", "37=256"}, 2, "from 0 to 255"},
+        {{"list", "methods", "--unlock-code", "9999"}, 2, "--unlock-code \"9999\" is not an unlock code"},
+        {{"list", "methods", "--unlock-code", "-1"}, 2, "--unlock-code \"-1\""},
+        {{"list", "methods", "--unlock-code", "562.0"}, 2, "--unlock-code \"562.0\""},
+        {{"list", "methods", "--unlock-code", "9991"}, 2, "0 to 9990"},
+        {{"identity", "--menu-id", "x"}, 2, "--menu-id \"x\" is not a 32-bit whole number"},
+        {{"show", "variable", "tag", "--set", "tag=ABCDEFGHI"}, 2, "--set tag: \"ABCDEFGHI\" is not packed ASCII text of at most 8 characters"},
+        {{"show", "variable", "tag", "--set", "tag=lower"}, 2, "is not packed ASCII"},
+        {{"show", "variable", "tag", "--json", "--set", "tag=\xed\xa0\x80"}, 2, "argument 6 is not UTF-8 text"},
+        {{"list", "variables", "--set", "polling_address=256"}, 2, "--set polling_address: \"256\" is not a whole number from 0 to 255"},
+        {{"list", "variables", "--set", "polling_address=0x10"}, 2, "--set polling_address"},
+        {{"list", "variables", "--set", "polling_address=-1"}, 2, "--set polling_address"},
+        {{"list", "variables", "--set", "polling_address=1.0"}, 2, "--set polling_address"},
+        {{"list", "variables", "--set", "simulation_current=nan"}, 2, "is not a finite Single"},
+        {{"list", "variables", "--set", "simulation_current=inf"}, 2, "is not a finite Single"},
+        {{"list", "variables", "--set", "simulation_current=1e39"}, 2, "is not a finite Single"},
+        {{"list", "variables", "--set", "simulation_current= 12"}, 2, "is not a finite Single"},
+        {{"list", "variables", "--set", "simulation_current=12,5"}, 2, "is not a finite Single"},
+        {{"list", "variables", "--set", "no_such_variable=1"}, 2, "no variable named \"no_such_variable\""},
+        {{"list", "variables", "--set", "novalue"}, 2, "malformed --set"},
+    });
+    // clang-format on
+}
+
+TEST(CommandLine, HeldValuesTakeWhatTheVariableCanHoldEnteredValuesAlsoItsRules) {
+    // clang-format off
+    expectAll({
+        // A device may report any value of the variable's size: not an enumeration entry,
+        // outside the min/max range, the full packed-ASCII length.
+        {{"show", "variable", "display_at_04", "--set", "linearisation_mode=7"}, 0, "display_at_04"},
+        {{"show", "variable", "simulation_current", "--set", "simulation_current=99.5"}, 0, "99.5"},
+        {{"show", "variable", "tag", "--set", "tag=AB CD_12"}, 0, "AB CD_12"},
+        {{"show", "variable", "polling_address", "--set", "polling_address=255"}, 0, "255"},
+        // The user's entry at a prompt is refused and asked again: 50 mA is beyond the range.
+        {{"run", "sim_current", "--answer", "50", "--answer", "nan", "--answer", "12", "--abort-at", "4", "--no-wait"}, 0,
+         "(refused: expected a value from 3.6 to 22.5"},
+        {{"run", "sim_current", "--answer", "nan", "--answer", "12", "--abort-at", "4", "--no-wait"}, 0,
+         "simulation_current = 12"},
+        {{"run", "automatic_4mA", "--answer", "x", "--answer", "7", "--abort-at", "4"}, 0,
+         "(refused: choose 0 to 1"},
+    });
+    // clang-format on
+}
+
+TEST(CommandLine, EveryVerbEndsWithoutATerminal) {
+    // clang-format off
+    expectAll({
+        // A looping method's journal aborts at its first prompt when no answer is given.
+        {{"journal", "ExecuteMethodBody", "automatic_4mA"}, 0, R"("member":"SelectFromList")"},
+        {{"journal", "ExecuteMethodBody", "automatic_4mA", "--answer", "1", "--answer", "0"}, 0,
+         R"("member":"AbortMethods")"},
+        {{"journal", "ExecuteMethodBody", "sim_current", "--answer", "12"}, 0, R"("args":["switch_sim",{"I2":0}])"},
+        {{"journal", "ExecuteMethodBody", "last_diag_meth"}, 0, R"("member":"Delay")"},
+        {{"journal", "ExecuteMethodBody", "last_diag_meth", "--abort-at", "1"}, 0, R"("member":"AbortMethods")"},
+        {{"run", "sensor_pres_min_meth", "--no-wait"}, 0, "(no more answers: aborting)"},
+        {{"run", "method_actualize_default_values", "--response", "144=5"}, 0, "(no more answers: aborting)"},
+        {{"run", "automatic_zero_correction"}, 0, "(no more answers: aborting)"},
+    });
+    // clang-format on
+}
+
+TEST(CommandLine, AFailingMemberExitsOne) {
+    expectAll({
+        {{"journal", "ExecuteMethodBody", "post_edit_display_at_04_OFFLINE", "--set",
+          "display_at_04_BACKUP=-3e38", "--set", "display_at_20=3e38", "--set",
+          "display_at_04_OFFLINE=3e38"},
+         1, "Overflow"},
+    });
+}
+
+TEST(CommandLine, IdentityShowsWhatTheMembersAnswer) {
+    expectAll({
+        {{"identity"},                    0, "StdMenuEntry(11): \"menu_Simulation\""                                 },
+        {{"identity"},                    0, "GetExtMenuDescription(0): ApplicationID 0, Name \"\", Description \"\""},
+        {{"identity", "--menu-id", "4"},  0, "StdMenuEntry(4): \"menuObserveTrend\""                                 },
+        {{"identity", "--menu-id", "-7"}, 0, "ExtMenuEntry(-7): \"\""                                                },
+    });
+}
+
+} // namespace
