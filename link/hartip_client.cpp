@@ -78,6 +78,20 @@ struct HartIpClient::Impl {
     }
 
     void initiate() {
+        // A lost datagram is no reason to give up on the session.
+        for (int attempt = 0;; ++attempt) {
+            try {
+                initiateOnce();
+                return;
+            } catch (const RetryableError&) {
+                if (attempt >= options.retry.retries || !options.udp) {
+                    throw;
+                }
+            }
+        }
+    }
+
+    void initiateOnce() {
         const auto body = hartip::encodeSession({options.hostType, options.inactivityMs});
         const auto [header, reply] = exchange(hartip::MessageId::SessionInitiate, body);
         if (reply.size() < hartip::kSessionBodySize) {
@@ -112,7 +126,9 @@ struct HartIpClient::Impl {
             fail("sending timed out");
         }
         if (r.error) {
-            throw LinkError(where + ": cannot send: " + r.error.message());
+            // The server has gone away (restart, closed session): the next try reconnects.
+            close();
+            throw RetryableError(where + ": cannot send: " + r.error.message());
         }
     }
 

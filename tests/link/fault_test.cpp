@@ -96,7 +96,7 @@ void expectLinkError(const std::function<void()>& run, const std::string& expect
         EXPECT_NE(std::string(e.what()).find(expected), std::string::npos)
             << "message: " << e.what() << "\nexpected: " << expected;
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s); // ends, never hangs
 }
 
 hartlink::HartIpClientOptions quick() {

@@ -148,14 +148,21 @@ TEST(HartIpLink, ConnectingWhereNobodyListensFailsClearly) {
     {
         TestDevice device;
         hartlink::HartIpServer server(std::ref(device), anyPort());
-        port = server.tcpPort();
+        port = server.tcpPort(); // free again once the server is gone
     }
-    try {
-        hartlink::HartIpClient client("127.0.0.1", port, quick(false));
-        ADD_FAILURE() << "connected";
-    } catch (const hartlink::LinkError& e) {
-        EXPECT_NE(std::string(e.what()).find("cannot connect"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find(std::to_string(port)), std::string::npos);
+    const std::pair<bool, const char*> cases[] = {
+        {false, "cannot connect: Connection refused"},
+        {true,  "cannot receive: Connection refused"}, // the ICMP answer to the datagram
+    };
+    for (const auto& [udp, message] : cases) {
+        try {
+            hartlink::HartIpClient client("127.0.0.1", port, quick(udp));
+            ADD_FAILURE() << "connected";
+        } catch (const hartlink::LinkError& e) {
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("127.0.0.1:" + std::to_string(port)),
+                      std::string::npos);
+        }
     }
 }
 
