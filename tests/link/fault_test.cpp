@@ -25,67 +25,88 @@ Bytes reply(const hart::Frame& r, const std::function<void(hart::Frame&)>& edit 
     return hart::encode(f, 0);
 }
 
+// The faulty answers, as frame bytes without preambles; std::nullopt is silence.
+using Answer = std::optional<Bytes>;
+Answer wrongCheckByte(const hart::Frame& r) {
+    auto b = reply(r);
+    b.back() ^= 0x01;
+    return b;
+}
+Answer countTooLarge(const hart::Frame& r) {
+    auto b = reply(r);
+    b[3] += 2;
+    return b;
+}
+Answer countTooSmall(const hart::Frame& r) {
+    auto b = reply(r);
+    b[3] -= 1;
+    return b;
+}
+Answer truncated(const hart::Frame& r) {
+    auto b = reply(r);
+    b.resize(b.size() - 3);
+    return b;
+}
+Answer unknownDelimiter(const hart::Frame& r) {
+    auto b = reply(r);
+    b[0] = 0x07;
+    return b;
+}
+Answer burstFrame(const hart::Frame& r) {
+    return reply(r, [](hart::Frame& f) { f.type = hart::FrameType::Burst; });
+}
+Answer anotherAddress(const hart::Frame& r) {
+    return reply(r, [](hart::Frame& f) { f.address = hart::Address::shortForm(5); });
+}
+Answer anotherCommand(const hart::Frame& r) {
+    return reply(r, [](hart::Frame& f) { f.command = 2; });
+}
+Answer noResponseCode(const hart::Frame& r) {
+    return reply(r, [](hart::Frame& f) { f.count = 1; });
+}
+Answer busy(const hart::Frame& r) {
+    return reply(r, [](hart::Frame& f) { f.bytes[0] = 32; });
+}
+Answer communicationError(const hart::Frame& r) {
+    return reply(r, [](hart::Frame& f) { f.bytes[0] = 0x88; }); // check byte error seen
+}
+Answer silence(const hart::Frame&) {
+    return std::nullopt;
+}
+
 struct FrameFault {
     const char* name;
-    std::function<std::optional<Bytes>(const hart::Frame&)> answer; // nullopt: silence
+    Answer (*answer)(const hart::Frame&);
     const char* overHartIp; // part of the error message on each transport
     const char* overSerial;
 };
 
+// clang-format off
 const FrameFault kFrameFaults[] = {
-    {"wrong check byte",
-     [](const hart::Frame& r) {
-         auto b = reply(r);
-         b.back() ^= 0x01;
-         return b;
-     },                                                                                                                        "wrong check byte",                                                "wrong check byte"                                    },
-    {"byte count too large",
-     [](const hart::Frame& r) {
-         auto b = reply(r);
-         b[3] += 2;
-         return b;
-     },                                                                                                                        "truncated frame",                                                 "gap timeout"                                         },
-    {"byte count too small",
-     [](const hart::Frame& r) {
-         auto b = reply(r);
-         b[3] -= 1;
-         return b;
-     },                                                                                                                        "bytes after the check byte",                                      "wrong check byte"                                    },
-    {"truncated",
-     [](const hart::Frame& r) {
-         auto b = reply(r);
-         b.resize(b.size() - 3);
-         return b;
-     },                                                                                                                        "truncated frame",                                                 "gap timeout"                                         },
-    {"unknown delimiter",
-     [](const hart::Frame& r) {
-         auto b = reply(r);
-         b[0] = 0x07;
-         return b;
-     },                                                                                                                        "unknown delimiter 0x07",                                          "unknown delimiter 0x07"                              },
-    {"burst frame instead of a reply",
-     [](const hart::Frame& r) {
-         return reply(r, [](hart::Frame& f) { f.type = hart::FrameType::Burst; });
-     },                                                                                                                        "not a reply frame (burst delimiter)",                             "no reply"                                            },
-    {"another device's address",
-     [](const hart::Frame& r) {
-         return reply(r, [](hart::Frame& f) { f.address = hart::Address::shortForm(5); });
-     },                                                                                                                        "reply from polling address 5, request went to polling address 0",
-     "reply from polling address 5, request went to polling address 0"                                                                                                                                                                                  },
-    {"reply to another command",
-     [](const hart::Frame& r) { return reply(r, [](hart::Frame& f) { f.command = 2; }); },
-     "reply to command 2, request was command 1",                                                                                                                                                 "reply to command 2, request was command 1"           },
-    {"no response code",
-     [](const hart::Frame& r) { return reply(r, [](hart::Frame& f) { f.count = 1; }); },
-     "without response code and device status",                                                                                                                                                   "without response code and device status"             },
-    {"busy",                           [](const hart::Frame& r) { return reply(r, [](hart::Frame& f) { f.bytes[0] = 32; }); },
-     "device busy (response code 32) (3 tries)",                                                                                                                                                  "device busy (response code 32) (3 tries)"            },
-    {"communication error",
-     [](const hart::Frame& r) { return reply(r, [](hart::Frame& f) { f.bytes[0] = 0x88; }); },
-     "communication error in the request: check byte error",                                                                                                                                      "communication error in the request: check byte error"},
-    {"silent device",                  [](const hart::Frame&) { return std::optional<Bytes>(); },
-     "no answer to token-passing PDU within 200 ms (3 tries)",                                                                                                                                    "no reply on"                                         },
+    {"wrong check byte", wrongCheckByte, "wrong check byte", "wrong check byte"},
+    {"byte count too large", countTooLarge, "truncated frame", "gap timeout"},
+    {"byte count too small", countTooSmall, "bytes after the check byte", "wrong check byte"},
+    {"truncated", truncated, "truncated frame", "gap timeout"},
+    {"unknown delimiter", unknownDelimiter, "unknown delimiter 0x07", "unknown delimiter 0x07"},
+    // A serial master passes burst frames over and waits for the reply.
+    {"burst frame instead of a reply", burstFrame,
+     "not a reply frame (burst delimiter)", "no reply"},
+    {"another device's address", anotherAddress,
+     "reply from polling address 5, request went to polling address 0",
+     "reply from polling address 5, request went to polling address 0"},
+    {"reply to another command", anotherCommand,
+     "reply to command 2, request was command 1", "reply to command 2, request was command 1"},
+    {"no response code", noResponseCode,
+     "without response code and device status", "without response code and device status"},
+    {"busy", busy,
+     "device busy (response code 32) (3 tries)", "device busy (response code 32) (3 tries)"},
+    {"communication error", communicationError,
+     "communication error in the request: check byte error",
+     "communication error in the request: check byte error"},
+    {"silent device", silence,
+     "no answer to token-passing PDU within 200 ms (3 tries)", "no reply on"},
 };
+// clang-format on
 
 void expectLinkError(const std::function<void()>& run, const std::string& expected) {
     const auto start = std::chrono::steady_clock::now();
@@ -146,11 +167,6 @@ TEST(LinkFaults, BadFramesOverSerial) {
 // Errors of the HART-IP layer itself, as a misbehaving server gives them.
 TEST(LinkFaults, HartIpErrors) {
     using hartip::MessageType;
-    struct Case {
-        const char* name;
-        std::function<linktest::Reaction(const hartip::Header&, const Bytes&)> script;
-        const char* expected;
-    };
     auto headerOnly = [](hartip::Header h, std::uint16_t byteCount, std::uint8_t version = 1) {
         h.type = MessageType::Response;
         h.byteCount = byteCount;
@@ -158,54 +174,69 @@ TEST(LinkFaults, HartIpErrors) {
         const auto b = hartip::encodeHeader(h);
         return Bytes(b.begin(), b.end());
     };
-    const Case cases[] = {
-        {"NAK wrong version",
-         [](const hartip::Header& h,  const Bytes&) {
-             return linktest::Reaction{linktest::hartIpMessage(h, {}, MessageType::Nak, 14)};
-         },  "NAK to token-passing PDU: version not supported (14)"                   },
-        {"NAK unknown message",
-         [](const hartip::Header& h,  const Bytes&) {
-             return linktest::Reaction{linktest::hartIpMessage(h, {}, MessageType::Nak, 64)};
-         },  "message not implemented (64)"                                           },
-        {"NAK session not open, every time",
-         [](const hartip::Header& h,  const Bytes&) {
-             return linktest::Reaction{linktest::hartIpMessage(h, {}, MessageType::Nak, 16)};
-         },  "session not open (16) (3 tries)"                                        },
-        {"error message",
-         [](const hartip::Header& h,  const Bytes&) {
-             return linktest::Reaction{linktest::hartIpMessage(h, {0}, MessageType::Error, 2)};
-         },  "error to token-passing PDU"                                             },
-        {"reply of another HART-IP version",
-         [&](const hartip::Header& h, const Bytes&) {
-             return linktest::Reaction{headerOnly(h, 8, 2)};
-         }, "reply has HART-IP version 2, expected 1"                                },
-        {"byte count shorter than the header",
-         [&](const hartip::Header& h, const Bytes&) {
-             return linktest::Reaction{headerOnly(h, 4)};
-         }, "bad length: byte count 4"                                               },
-        {"oversized byte count",
-         [&](const hartip::Header& h, const Bytes&) {
-             return linktest::Reaction{headerOnly(h, 5000)};
-         }, "bad length: byte count 5000"                                            },
-        {"peer closes in the middle of the header",
-         [&](const hartip::Header& h, const Bytes&) {
-             auto b = headerOnly(h, 20);
-             b.resize(5);
-             return linktest::Reaction{b, true};
-         }, "closed the connection in the middle of a message (header, 5 bytes read)"},
-        {"peer closes in the middle of the body",
-         [&](const hartip::Header& h, const Bytes& body) {
-             auto b = linktest::hartIpMessage(h, reply(hart::decode(body)));
-             b.resize(b.size() - 4);
-             return linktest::Reaction{b, true};
-         }, "closed the connection in the middle of a message (body"                 },
-        {"answer to another message",
-         [](const hartip::Header& h,  const Bytes&) {
-             auto other = h;
-             other.id = hartip::MessageId::KeepAlive;
-             return linktest::Reaction{linktest::hartIpMessage(other, {})};
-         },  "answer is a keep-alive, request was a token-passing PDU"                },
+    using Script = std::function<linktest::Reaction(const hartip::Header&, const Bytes&)>;
+    auto nak = [](std::uint8_t status) -> Script {
+        return [status](const hartip::Header& h, const Bytes&) {
+            return linktest::Reaction{linktest::hartIpMessage(h, {}, MessageType::Nak, status)};
+        };
     };
+    auto send = [](std::function<Bytes(const hartip::Header&, const Bytes&)> make,
+                   bool close = false) -> Script {
+        return [make, close](const hartip::Header& h, const Bytes& body) {
+            return linktest::Reaction{make(h, body), close};
+        };
+    };
+    const Script errorMessage = send([](const hartip::Header& h, const Bytes&) {
+        return linktest::hartIpMessage(h, {0}, MessageType::Error, 2);
+    });
+    const Script otherVersion =
+        send([&](const hartip::Header& h, const Bytes&) { return headerOnly(h, 8, 2); });
+    const Script shortCount =
+        send([&](const hartip::Header& h, const Bytes&) { return headerOnly(h, 4); });
+    const Script hugeCount =
+        send([&](const hartip::Header& h, const Bytes&) { return headerOnly(h, 5000); });
+    const Script halfHeader = send(
+        [&](const hartip::Header& h, const Bytes&) {
+            auto b = headerOnly(h, 20);
+            b.resize(5);
+            return b;
+        },
+        true);
+    const Script halfBody = send(
+        [](const hartip::Header& h, const Bytes& body) {
+            auto b = linktest::hartIpMessage(h, reply(hart::decode(body)));
+            b.resize(b.size() - 4);
+            return b;
+        },
+        true);
+    const Script otherMessage = send([](const hartip::Header& h, const Bytes&) {
+        auto other = h;
+        other.id = hartip::MessageId::KeepAlive;
+        return linktest::hartIpMessage(other, {});
+    });
+    struct Case {
+        const char* name;
+        Script script;
+        const char* expected;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"NAK wrong version", nak(14), "NAK to token-passing PDU: version not supported (14)"},
+        {"NAK unknown message", nak(64), "message not implemented (64)"},
+        {"NAK session not open, every time", nak(16), "session not open (16) (3 tries)"},
+        {"error message", errorMessage, "error to token-passing PDU"},
+        {"reply of another HART-IP version", otherVersion,
+         "reply has HART-IP version 2, expected 1"},
+        {"byte count shorter than the header", shortCount, "bad length: byte count 4"},
+        {"oversized byte count", hugeCount, "bad length: byte count 5000"},
+        {"peer closes in the middle of the header", halfHeader,
+         "closed the connection in the middle of a message (header, 5 bytes read)"},
+        {"peer closes in the middle of the body", halfBody,
+         "closed the connection in the middle of a message (body"},
+        {"answer to another message", otherMessage,
+         "answer is a keep-alive, request was a token-passing PDU"},
+    };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         linktest::FakeHartIpServer server(c.script);

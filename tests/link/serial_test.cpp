@@ -44,14 +44,18 @@ TEST(SerialFramer, FindsFramesBehindPreamblesAndNoise) {
         lead.insert(lead.end(), tail.begin(), tail.end());
         return lead;
     };
+    const Bytes twoFrames = with({0xFF, 0xFF}, with({0xFF, 0xFF}));
+    // clang-format off
     const Case cases[] = {
-        {"five preambles",             with({0xFF, 0xFF, 0xFF, 0xFF, 0xFF}),       1,                   ""                               },
-        {"two preambles are enough",   with({0xFF, 0xFF}),                         1,                   ""                               },
-        {"one preamble is not",        with({0xFF}),                               0,                   ""                               },
-        {"noise before the preambles", with({0x13, 0x00, 0xFF, 0x42, 0xFF, 0xFF}), 1,                   ""                               },
-        {"two frames back to back",    with({0xFF, 0xFF},                          with({0xFF, 0xFF})), 2,                                 ""},
-        {"bad delimiter after preambles",                            {0xFF, 0xFF, 0x07, 0x00},                                        1,        "unknown delimiter 0x07"},
+        {"five preambles",                with({0xFF, 0xFF, 0xFF, 0xFF, 0xFF}),       1, ""},
+        {"two preambles are enough",      with({0xFF, 0xFF}),                         1, ""},
+        {"one preamble is not",           with({0xFF}),                               0, ""},
+        {"noise before the preambles",    with({0x13, 0x00, 0xFF, 0x42, 0xFF, 0xFF}), 1, ""},
+        {"two frames back to back",       twoFrames,                                  2, ""},
+        {"bad delimiter after preambles", {0xFF, 0xFF, 0x07, 0x00},                   1,
+         "unknown delimiter 0x07"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         hartlink::FrameAssembler a;

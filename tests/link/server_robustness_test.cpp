@@ -94,45 +94,42 @@ TEST(HartIpServer, AnswersMalformedMessagesWithNaks) {
     hartlink::HartIpServer server(std::ref(device), options);
     server.start();
     const Bytes pdu = hart::encode(linktest::request(0), 0);
+    const Bytes pduBeforeSession =
+        concat(header(1, 0, 3, static_cast<std::uint16_t>(8 + pdu.size())), pdu);
+    const Bytes shortInitiate = concat(header(1, 0, 0, 10), {1, 0});
+    const Bytes unknownHostType = concat(header(1, 0, 0, 13), {7, 0, 0, 1, 0});
+    const Bytes garbledFrame = concat(header(1, 0, 3, 12), {0x02, 0x80, 0x00, 0x05});
+    const Bytes replyFrame = [] {
+        auto f = linktest::request(0);
+        f.type = hart::FrameType::Reply;
+        const auto b = hart::encode(f, 0);
+        return concat(header(1, 0, 3, static_cast<std::uint16_t>(8 + b.size())), b);
+    }();
+    using hartip::Status;
     struct Case {
         const char* name;
-        bool session; // opened first
         Bytes bytes;
-        hartip::Status status;
+        Status status;
+        bool session; // opened first
         bool closes;
     };
+    // clang-format off
+    using enum hartip::Status;
     const Case cases[] = {
-        {"wrong version",                       false,                     header(2,                                                            0,                                                                                                        0,                                                                                                                                                                                                                     8), hartip::Status::VersionNotSupported, true},
-        {"byte count below the header",  false,                       header(1,                                                                                          0,                                                                                                                                                                      2,                                                                                                                                                                                                                                                                                                                                                                                     3), hartip::Status::TooFewDataBytes,
-         true},
-        {"oversized byte count",                                    false,                                                            header(1,                                    0,3,                                                                                                                                                                                                                                                                                                                                                                                                                                                                   9000), hartip::Status::TooFewDataBytes,
-         true},
-        {"unknown message id",                true, header(1, 0,                                                                     9,                                                                                                                                                                                                                                                                                                                                                  8), hartip::Status::MessageNotImplemented,
-         false},
-        {"response sent as a request",      true,                                                             header(1,                                                                                                                                1,                                                                                                                                                                                                                     2,                                                                                                                                                                                                                                                                                                                                                                                                                       8),
-         hartip::Status::MessageNotImplemented, false},
-        {"PDU before the session",                                    false,
-         concat(header(1,                                                                                                                             0,                                                                                                                            3,                                                                                                                                                                                                                                                                                                                                                                                                                                                                  static_cast<std::uint16_t>(8 + pdu.size())), pdu),
-         hartip::Status::SessionNotOpen, false},
-        {"keep-alive before the session",          false,                          header(1,                         0, 2, 8), hartip::Status::SessionNotOpen,
-         false},
-        {"close before the session", false,                     header(1,                                                                                        0,                                                                                                                                                                         1,                                                                                                                                                                                                                                                                                                                                                      8), hartip::Status::SessionNotOpen,
-         false},
-        {"session initiate too short",                                    false,                                                            concat(header(1,0,0,                                                                                                                                                                                                                                                                                                                                                                                                                                         10), {1, 0}),
-         hartip::Status::TooFewDataBytes, false},
-        {"unknown host type",                                     false,                                concat(header(1,                                                                                     0,                                                                                                                                                            0,                                                                                                                                                                                                                                                                                                                                                        13), {7, 0, 0, 1, 0}),
-         hartip::Status::InvalidSelection, false},
-        {"garbled frame in a PDU",                                   true,                              concat(header(1,                                                                                                                                 0,                                                                                                                                                                                                                                         3,                                                                                                                                                                                                                                                                                                                                                                                                                                     12), {0x02, 0x80, 0x00, 0x05}),
-         hartip::Status::TooFewDataBytes, false},
-        {"reply frame in a PDU",                             true,
-         [] {
-             auto f = linktest::request(0);
-             f.type = hart::FrameType::Reply;
-             const auto b = hart::encode(f, 0);
-             return concat(header(1, 0, 3, static_cast<std::uint16_t>(8 + b.size())), b);
-         }(),
-         hartip::Status::InvalidSelection,false},
+        {"wrong version",              header(2, 0, 0, 8),    VersionNotSupported,   false, true },
+        {"count below the header",     header(1, 0, 2, 3),    TooFewDataBytes,       false, true },
+        {"oversized byte count",       header(1, 0, 3, 9000), TooFewDataBytes,       false, true },
+        {"unknown message id",         header(1, 0, 9, 8),    MessageNotImplemented, true,  false},
+        {"response sent as a request", header(1, 1, 2, 8),    MessageNotImplemented, true,  false},
+        {"PDU, no session",            pduBeforeSession,      SessionNotOpen,        false, false},
+        {"keep-alive, no session",     header(1, 0, 2, 8),    SessionNotOpen,        false, false},
+        {"close, no session",          header(1, 0, 1, 8),    SessionNotOpen,        false, false},
+        {"session initiate too short", shortInitiate,         TooFewDataBytes,       false, false},
+        {"unknown host type",          unknownHostType,       InvalidSelection,      false, false},
+        {"garbled frame in a PDU",     garbledFrame,          TooFewDataBytes,       true,  false},
+        {"reply frame in a PDU",       replyFrame,            InvalidSelection,      true,  false},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto answer = overTcp(server.tcpPort(), c.session ? kInitiate : Bytes{}, c.bytes);
@@ -149,12 +146,14 @@ TEST(HartIpServer, AnswersMalformedMessagesWithNaks) {
     asio::io_context io;
     asio::ip::udp::socket u(io, asio::ip::udp::endpoint(asio::ip::udp::v4(), 0));
     const asio::ip::udp::endpoint to(asio::ip::make_address("127.0.0.1"), server.udpPort());
+    // clang-format off
     const std::pair<Bytes, hartip::Status> datagrams[] = {
-        {{1, 0, 0}, hartip::Status::TooFewDataBytes},
-        { header(1, 0, 2, 12), hartip::Status::TooFewDataBytes},
-        {      header(3, 0, 2, 8), hartip::Status::VersionNotSupported},
-        {   header(1, 0, 3, 8), hartip::Status::SessionNotOpen},
+        {{1, 0, 0},           TooFewDataBytes},
+        {header(1, 0, 2, 12), TooFewDataBytes},
+        {header(3, 0, 2, 8),  VersionNotSupported},
+        {header(1, 0, 3, 8),  SessionNotOpen},
     };
+    // clang-format on
     for (const auto& [bytes, status] : datagrams) {
         u.send_to(asio::buffer(bytes), to);
         std::array<std::uint8_t, 64> in{};

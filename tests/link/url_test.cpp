@@ -16,19 +16,18 @@ TEST(DeviceUrl, ReadsEveryForm) {
         std::uint8_t polling;
         bool rts;
     };
+    using T = DeviceUrl::Transport;
+    // clang-format off
     const Case cases[] = {
-        {"hartip://gateway.local",          DeviceUrl::Transport::HartIpTcp, "gateway.local", 5094,  false, 0,
-         false                                                                                                      },
-        {"hartip://10.1.2.3:20004?poll=7",  DeviceUrl::Transport::HartIpTcp, "10.1.2.3",      20004,
-         false,                                                                                             7, false},
-        {"hartip+udp://[::1]:5095",         DeviceUrl::Transport::HartIpUdp, "::1",           5095,  false, 0, false},
-        {"hartip+udp://[fe80::1]",          DeviceUrl::Transport::HartIpUdp, "fe80::1",       5094,  false, 0,
-         false                                                                                                      },
-        {"serial:/dev/ttyUSB0",             DeviceUrl::Transport::Serial,    "/dev/ttyUSB0",  0,     false, 0, false},
-        {"serial:/dev/ttyS1?rts=1&poll=63", DeviceUrl::Transport::Serial,    "/dev/ttyS1",    0,     false,
-         63,                                                                                                   true },
-        {"serial:COM3?long=2661123456",     DeviceUrl::Transport::Serial,    "COM3",          0,     true,  0, false},
+        {"hartip://gateway.local",          T::HartIpTcp, "gateway.local", 5094,  false, 0,  false},
+        {"hartip://10.1.2.3:20004?poll=7",  T::HartIpTcp, "10.1.2.3",      20004, false, 7,  false},
+        {"hartip+udp://[::1]:5095",         T::HartIpUdp, "::1",           5095,  false, 0,  false},
+        {"hartip+udp://[fe80::1]",          T::HartIpUdp, "fe80::1",       5094,  false, 0,  false},
+        {"serial:/dev/ttyUSB0",             T::Serial,    "/dev/ttyUSB0",  0,     false, 0,  false},
+        {"serial:/dev/ttyS1?rts=1&poll=63", T::Serial,    "/dev/ttyS1",    0,     false, 63, true },
+        {"serial:COM3?long=2661123456",     T::Serial,    "COM3",          0,     true,  0,  false},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
         const auto u = hartlink::parseDeviceUrl(c.url);
