@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <thread>
 
 #include "link/hartip.h"
 #include "link/hartip_client.h"
 #include "link/hartip_server.h"
+#include "link/signals.h"
 #include "test_device.h"
 
 namespace {
@@ -191,6 +193,18 @@ TEST(HartIpLink, ServesUntilStopped) {
     stop.request_stop();
     serving.join();
     EXPECT_THROW(client->transact(request(2)), hartlink::LinkError);
+}
+
+// The tool's way to stop serving: a signal requests the stop instead of killing the process.
+TEST(HartIpLink, ASignalStopsServing) {
+    std::stop_source stop;
+    const hartlink::StopOnSignals onSignal(stop, {SIGUSR2});
+    EXPECT_FALSE(stop.stop_requested());
+    ASSERT_EQ(std::raise(SIGUSR2), 0);
+    for (int i = 0; i < 100 && !stop.stop_requested(); ++i) {
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_TRUE(stop.stop_requested());
 }
 
 } // namespace
