@@ -84,8 +84,10 @@ struct HartIpServer::Impl {
     PcapWriter::Endpoint serverEndpoint() const {
         asio::error_code ec;
         auto address = asio::ip::make_address(options.address, ec);
-        return captureEndpoint(ec ? asio::ip::address(asio::ip::address_v4::loopback()) : address,
-                               hartip::kDefaultPort);
+        if (ec || address.is_unspecified()) {
+            address = asio::ip::address_v4::loopback(); // listening everywhere
+        }
+        return captureEndpoint(address, hartip::kDefaultPort);
     }
 
     // The answer to one well-framed message of a session.
