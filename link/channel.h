@@ -32,6 +32,14 @@ class Channel {
     virtual hart::Frame transact(const hart::Frame& request) = 0;
     // Preambles to send before requests on a wire that carries them.
     virtual void setRequestPreambles(int /*count*/) {}
+
+    // The device this connection was opened for (chosen in the device URL); hosts address
+    // their frames to it. Polling address 0 unless chosen otherwise.
+    [[nodiscard]] const hart::Address& target() const { return target_; }
+    void setTarget(const hart::Address& address) { target_ = address; }
+
+  private:
+    hart::Address target_ = hart::Address::shortForm(0);
 };
 
 // The device's side: the reply to one request frame, or nothing (not addressed to it).

@@ -1,18 +1,45 @@
 // Opening a connection to a transmitter from a device URL:
-//   hartip://HOST[:PORT]       HART-IP over TCP (port 5094 unless given)
-//   hartip+udp://HOST[:PORT]   HART-IP over UDP
-//   serial:PATH[?rts=1]        a HART modem on a serial port
+//   hartip://HOST[:PORT][?OPTIONS]       HART-IP over TCP (port 5094 unless given)
+//   hartip+udp://HOST[:PORT][?OPTIONS]   HART-IP over UDP
+//   serial:PATH[?OPTIONS]                a HART modem on a serial port
+// HOST is a name, an IPv4 address or a bracketed IPv6 address ([::1]). OPTIONS are
+// NAME=VALUE pairs joined by '&':
+//   poll=N          the device at polling address N (0..63; the default is 0)
+//   long=HHHHHHHHHH the device with this unique (long) address, ten hex digits
+//   timeout=MS      reply timeout in milliseconds
+//   retries=N       further tries after a timeout, garbled reply or busy answer
+//   rts=1           (serial) key RTS while sending, for modems that need it
 // The in-process simulated transmitter ("sim") is opened by the tool, not here.
 #pragma once
 
+#include <chrono>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "link/channel.h"
 
 namespace hartlink {
 
-// Throws LinkError naming what is wrong with the URL or why the connection failed.
+struct DeviceUrl {
+    enum class Transport { HartIpTcp, HartIpUdp, Serial };
+    Transport transport = Transport::HartIpTcp;
+    std::string host;       // HART-IP
+    std::uint16_t port = 0; // HART-IP
+    std::string path;       // serial
+    bool rts = false;       // serial
+    hart::Address address = hart::Address::shortForm(0);
+    std::optional<std::chrono::milliseconds> timeout;
+    std::optional<int> retries;
+};
+
+// Throws LinkError naming what is wrong with the URL.
+DeviceUrl parseDeviceUrl(std::string_view url);
+
+// Throws LinkError naming what is wrong with the URL or why the connection failed. The
+// channel's target() is the device the URL chose.
 std::unique_ptr<Channel> connect(std::string_view url);
+std::unique_ptr<Channel> connect(const DeviceUrl& url);
 
 } // namespace hartlink

@@ -4,6 +4,9 @@ set -euo pipefail
 
 packages=(cmake ninja-build ccache g++ python3 libgtest-dev libcli11-dev nlohmann-json3-dev
   clang-format clang-tidy)
+# The live link: Asio for HART-IP and serial I/O; socat (linked pseudo-terminals) and tshark
+# (an independent HART-IP decoder) for its tests.
+packages+=(libasio-dev socat tshark)
 # The COM build (mingw-w64 cross compilers, widl, wine64 for the COM tests, pefile for the
 # static checks of the DLL); skipped with TESSARO_NO_COM=1.
 if [ "${TESSARO_NO_COM:-0}" != 1 ]; then
@@ -19,5 +22,7 @@ done
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 echo "Installing: ${missing[*]}"
+# tshark's set-up would otherwise ask whether to install dumpcap set-uid.
+echo "wireshark-common wireshark-common/install-setuid boolean false" | $sudo debconf-set-selections
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,339 @@
+#include "link/hartip_client.h"
+
+#include <asio.hpp>
+#include <variant>
+
+#include "link/io_wait.h"
+
+namespace hartlink {
+
+using asio::ip::tcp;
+using asio::ip::udp;
+using Clock = std::chrono::steady_clock;
+
+struct HartIpClient::Impl {
+    HartIpClientOptions options;
+    std::string host;
+    std::uint16_t port;
+    std::string where; // "HART-IP server HOST:PORT (tcp)" for messages
+    asio::io_context io;
+    std::variant<std::monostate, tcp::socket, udp::socket> socket;
+    std::uint16_t sequence = 0;
+    std::uint32_t granted = 0;
+    Clock::time_point lastMessage{};
+    std::array<std::uint8_t, 65536> in{};
+
+    Impl(const std::string& h, std::uint16_t p, HartIpClientOptions o)
+        : options(o), host(h), port(p),
+          where("HART-IP server " + h + ":" + std::to_string(p) + (o.udp ? " (udp)" : " (tcp)")) {}
+
+    [[noreturn]] void fail(const std::string& what) { throw LinkError(where + ": " + what); }
+
+    void open() {
+        close();
+        asio::error_code ec;
+        const auto address = resolve();
+        if (options.udp) {
+            udp::socket s(io);
+            s.connect(udp::endpoint(address, port), ec);
+            if (ec) {
+                fail("cannot reach: " + ec.message());
+            }
+            socket = std::move(s);
+        } else {
+            tcp::socket s(io);
+            const auto r = io::runFor(
+                io, options.timeout,
+                [&](auto handler) {
+                    s.async_connect(
+                        tcp::endpoint(address, port),
+                        [handler](const asio::error_code& e) mutable { handler(e, 0); });
+                },
+                [&] { s.close(); });
+            if (!r.finished) {
+                fail("no answer to connect within " + std::to_string(options.timeout.count()) +
+                     " ms");
+            }
+            if (r.error) {
+                fail("cannot connect: " + r.error.message());
+            }
+            s.set_option(tcp::no_delay(true));
+            socket = std::move(s);
+        }
+        initiate();
+    }
+
+    asio::ip::address resolve() {
+        asio::error_code ec;
+        const auto literal = asio::ip::make_address(host, ec);
+        if (!ec) {
+            return literal;
+        }
+        tcp::resolver resolver(io);
+        const auto results = resolver.resolve(host, std::to_string(port), ec);
+        if (ec || results.empty()) {
+            fail("cannot resolve host: " + (ec ? ec.message() : std::string("no address")));
+        }
+        return results.begin()->endpoint().address();
+    }
+
+    void initiate() {
+        // A lost datagram is no reason to give up on the session.
+        for (int attempt = 0;; ++attempt) {
+            try {
+                initiateOnce();
+                return;
+            } catch (const RetryableError&) {
+                if (attempt >= options.retry.retries || !options.udp) {
+                    throw;
+                }
+            }
+        }
+    }
+
+    void initiateOnce() {
+        const auto body = hartip::encodeSession({options.hostType, options.inactivityMs});
+        const auto [header, reply] = exchange(hartip::MessageId::SessionInitiate, body);
+        if (reply.size() < hartip::kSessionBodySize) {
+            fail("session initiate answered with " + std::to_string(reply.size()) +
+                 " body bytes, 5 expected");
+        }
+        granted =
+            hartip::decodeSession(std::span(reply).first<hartip::kSessionBodySize>()).inactivityMs;
+    }
+
+    void close() {
+        if (auto* t = std::get_if<tcp::socket>(&socket)) {
+            asio::error_code ignored;
+            t->shutdown(tcp::socket::shutdown_both, ignored);
+            t->close(ignored);
+        }
+        socket = std::monostate{};
+    }
+
+    void send(const std::vector<std::uint8_t>& bytes) {
+        const auto r = io::runFor(
+            io, options.timeout,
+            [&](auto handler) {
+                if (auto* t = std::get_if<tcp::socket>(&socket)) {
+                    asio::async_write(*t, asio::buffer(bytes), handler);
+                } else {
+                    std::get<udp::socket>(socket).async_send(asio::buffer(bytes), handler);
+                }
+            },
+            [&] { cancel(); });
+        if (!r.finished) {
+            fail("sending timed out");
+        }
+        if (r.error) {
+            // The server has gone away (restart, closed session): the next try reconnects.
+            close();
+            throw RetryableError(where + ": cannot send: " + r.error.message());
+        }
+    }
+
+    void cancel() {
+        std::visit(
+            [](auto& s) {
+                if constexpr (!std::is_same_v<std::decay_t<decltype(s)>, std::monostate>) {
+                    asio::error_code ignored;
+                    s.cancel(ignored);
+                }
+            },
+            socket);
+    }
+
+    // Reads `n` stream bytes into `in` at `at`; false on timeout.
+    bool readStream(std::size_t at, std::size_t n, Clock::time_point deadline, const char* part) {
+        auto& t = std::get<tcp::socket>(socket);
+        const auto r = io::runFor(
+            io, deadline - Clock::now(),
+            [&](auto handler) { asio::async_read(t, asio::buffer(in.data() + at, n), handler); },
+            [&] { cancel(); });
+        if (!r.finished) {
+            if (r.bytes == 0 && at == 0) {
+                return false;
+            }
+            close();
+            fail(std::string("reply stopped in the middle of the ") + part);
+        }
+        if (r.error) {
+            close();
+            if (r.error == asio::error::eof || r.error == asio::error::connection_reset) {
+                if (at == 0 && r.bytes == 0) {
+                    // Between messages: the session ended (inactivity, restart); the next
+                    // try opens a new one.
+                    throw RetryableError(where + ": server closed the connection");
+                }
+                fail("server closed the connection in the middle of a message (" +
+                     std::string(part) + ", " + std::to_string(at + r.bytes) + " bytes read)");
+            }
+            fail("cannot receive: " + r.error.message());
+        }
+        return true;
+    }
+
+    // One message from the server: header and body in `in`; std::nullopt on timeout.
+    std::optional<hartip::Header> receive(Clock::time_point deadline) {
+        hartip::Header header;
+        if (auto* u = std::get_if<udp::socket>(&socket)) {
+            const auto r = io::runFor(
+                io, deadline - Clock::now(),
+                [&](auto handler) { u->async_receive(asio::buffer(in), handler); },
+                [&] { cancel(); });
+            if (!r.finished) {
+                return std::nullopt;
+            }
+            if (r.error) {
+                // An ICMP port unreachable shows up here: nobody listens.
+                fail("cannot receive: " + r.error.message());
+            }
+            if (r.bytes < hartip::kHeaderSize) {
+                throw RetryableError(where + ": datagram of " + std::to_string(r.bytes) +
+                                     " bytes, shorter than a HART-IP header");
+            }
+            header = hartip::decodeHeader(std::span(in).first<hartip::kHeaderSize>());
+            checkVersion(header);
+            if (header.byteCount != r.bytes) {
+                throw RetryableError(where + ": bad length: byte count " +
+                                     std::to_string(header.byteCount) + " in a datagram of " +
+                                     std::to_string(r.bytes) + " bytes");
+            }
+            return header;
+        }
+        if (!readStream(0, hartip::kHeaderSize, deadline, "header")) {
+            return std::nullopt;
+        }
+        header = hartip::decodeHeader(std::span(in).first<hartip::kHeaderSize>());
+        checkVersion(header);
+        if (header.byteCount < hartip::kHeaderSize || header.byteCount > hartip::kMaxMessage) {
+            close(); // the stream cannot be followed past a wrong byte count
+            fail("bad length: byte count " + std::to_string(header.byteCount) +
+                 " in the reply header");
+        }
+        readStream(hartip::kHeaderSize, header.byteCount - hartip::kHeaderSize, deadline, "body");
+        return header;
+    }
+
+    void checkVersion(const hartip::Header& header) {
+        if (header.version != hartip::kVersion) {
+            close();
+            fail("reply has HART-IP version " + std::to_string(header.version) + ", expected " +
+                 std::to_string(hartip::kVersion));
+        }
+    }
+
+    // Sends one request and returns the response with its sequence number; stale responses
+    // (to requests that timed out earlier) are skipped.
+    std::pair<hartip::Header, std::vector<std::uint8_t>>
+    exchange(hartip::MessageId id, std::span<const std::uint8_t> body) {
+        if (std::holds_alternative<std::monostate>(socket)) {
+            fail("connection closed");
+        }
+        hartip::Header request;
+        request.id = id;
+        request.sequence = ++sequence;
+        send(hartip::message(request, body));
+        const auto deadline = Clock::now() + options.timeout;
+        for (;;) {
+            const auto header = receive(deadline);
+            if (!header) {
+                throw RetryableError(where + ": no answer to " + hartip::describe(id) + " within " +
+                                     std::to_string(options.timeout.count()) + " ms");
+            }
+            if (header->sequence != request.sequence) {
+                continue;
+            }
+            lastMessage = Clock::now();
+            std::vector<std::uint8_t> replyBody(in.begin() + hartip::kHeaderSize,
+                                                in.begin() + header->byteCount);
+            const auto status = static_cast<hartip::Status>(header->status);
+            if (header->type == hartip::MessageType::Nak ||
+                header->type == hartip::MessageType::Error) {
+                const auto text = where + ": " +
+                                  (header->type == hartip::MessageType::Nak ? "NAK" : "error") +
+                                  " to " + hartip::describe(id) + ": " + hartip::describe(status);
+                if (status == hartip::Status::Busy) {
+                    throw DeviceBusy(text);
+                }
+                if (status == hartip::Status::SessionNotOpen &&
+                    id != hartip::MessageId::SessionClose) {
+                    close(); // the server forgot the session; the next try opens a new one
+                    throw RetryableError(text);
+                }
+                throw LinkError(text);
+            }
+            if (header->type != hartip::MessageType::Response) {
+                fail("answer to " + hartip::describe(id) + " has message type " +
+                     std::to_string(static_cast<int>(header->type)));
+            }
+            if (header->id != id) {
+                fail("answer is a " + hartip::describe(header->id) + ", request was a " +
+                     hartip::describe(id));
+            }
+            if (status != hartip::Status::Success && status != hartip::Status::SetToNearest) {
+                fail(hartip::describe(id) + " refused: " + hartip::describe(status));
+            }
+            return {*header, std::move(replyBody)};
+        }
+    }
+
+    hart::Frame once(const hart::Frame& request) {
+        if (std::holds_alternative<std::monostate>(socket) ||
+            (granted != 0 && Clock::now() - lastMessage >= std::chrono::milliseconds(granted))) {
+            open(); // the server has closed an idle session by now
+        }
+        const auto wire = hart::encode(request, 0);
+        auto [header, body] = exchange(hartip::MessageId::TokenPassingPdu, wire);
+        try {
+            return hart::decode(body);
+        } catch (const hart::FrameError& e) {
+            throw RetryableError(where + ": malformed reply frame: " + e.what());
+        }
+    }
+};
+
+HartIpClient::HartIpClient(const std::string& host, std::uint16_t port, HartIpClientOptions options)
+    : impl_(std::make_unique<Impl>(host, port, options)) {
+    try {
+        impl_->open();
+    } catch (const RetryableError& e) {
+        throw LinkError(e.what());
+    }
+}
+
+HartIpClient::~HartIpClient() {
+    try {
+        if (!std::holds_alternative<std::monostate>(impl_->socket)) {
+            impl_->options.timeout =
+                std::min(impl_->options.timeout, std::chrono::milliseconds(500));
+            impl_->exchange(hartip::MessageId::SessionClose, {});
+        }
+    } catch (const std::exception&) {
+        // The server may be gone already; closing is best effort.
+    }
+    impl_->close();
+}
+
+hart::Frame HartIpClient::transact(const hart::Frame& request) {
+    return withRetries(request, impl_->options.retry,
+                       [this](const hart::Frame& r) { return impl_->once(r); });
+}
+
+void HartIpClient::keepAlive() {
+    try {
+        if (std::holds_alternative<std::monostate>(impl_->socket)) {
+            impl_->open();
+            return;
+        }
+        impl_->exchange(hartip::MessageId::KeepAlive, {});
+    } catch (const RetryableError& e) {
+        throw LinkError(e.what());
+    }
+}
+
+std::uint32_t HartIpClient::grantedInactivityMs() const {
+    return impl_->granted;
+}
+
+} // namespace hartlink

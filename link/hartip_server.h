@@ -1,0 +1,61 @@
+// The device's side of HART-IP: a server on TCP and UDP (port 5094 unless told otherwise)
+// that keeps sessions, answers session initiate, close and keep-alive, hands each
+// token-passing PDU to a Responder and sends back its reply frame. Any byte stream a client
+// sends ends in a NAK or a closed connection, never in a crash; every session ends at its
+// inactivity timer or when the client closes it.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <stop_token>
+#include <string>
+
+#include "link/channel.h"
+#include "link/hartip.h"
+
+namespace hartlink {
+
+struct HartIpServerOptions {
+    std::string address = "127.0.0.1";         // the interface to listen on
+    std::uint16_t port = hartip::kDefaultPort; // 0: any free port (tests)
+    bool tcp = true;
+    bool udp = true;
+    // Inactivity timers a client may ask for; others are clamped and answered "set to
+    // nearest possible value".
+    std::uint32_t minInactivityMs = 100;
+    std::uint32_t maxInactivityMs = 3600000;
+    // A TCP connection that opens no session is closed after this long.
+    std::uint32_t connectionIdleMs = 10000;
+    std::size_t maxSessions = 64;
+    std::string capturePath; // when set, every message goes into this pcap file
+};
+
+class HartIpServer {
+  public:
+    // Binds the sockets; throws LinkError when it cannot.
+    HartIpServer(Responder responder, HartIpServerOptions options);
+    ~HartIpServer(); // stops and joins the background thread, if any
+    HartIpServer(const HartIpServer&) = delete;
+    HartIpServer& operator=(const HartIpServer&) = delete;
+
+    [[nodiscard]] std::uint16_t tcpPort() const;
+    [[nodiscard]] std::uint16_t udpPort() const;
+    [[nodiscard]] std::size_t openSessions() const;
+
+    void run();   // serves on the calling thread until stop()
+    void start(); // serves on a background thread
+    void stop();  // from any thread
+
+  private:
+    struct Impl;
+    std::shared_ptr<Impl> impl_;
+};
+
+// Serves until the stop token is triggered (the tool connects it to SIGINT/SIGTERM).
+void serveHartIp(Responder responder, HartIpServerOptions options, std::stop_token stop);
+
+// A responder that several servers (HART-IP and serial) may call from their own threads.
+Responder synchronized(Responder responder);
+
+} // namespace hartlink
