@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "substitute/live_link.h"
 #include "substitute/method_context.h"
 #include "text/localized_text.h"
 
@@ -426,6 +427,15 @@ void Host::dropCollectionMember(const std::u16string& collection, const std::u16
 
 bool Host::dropped(const std::u16string& item, const std::u16string& part) const {
     return dropped_.contains({item, part});
+}
+
+LiveLink& Host::attach(hartlink::Channel& channel, const hart::Address& device) {
+    link_ = std::make_unique<LiveLink>(*this, channel, device);
+    return *link_;
+}
+
+void Host::detach() {
+    link_.reset();
 }
 
 void Host::runMethod(const std::u16string& name, dd::VariantBool inAbort) {

@@ -6,6 +6,7 @@
 
 #include "component/kernel_information.h"
 #include "describe.h"
+#include "device.h"
 #include "print.h"
 #include "run.h"
 #include "session.h"
@@ -267,6 +268,7 @@ int main(int argc, char** argv) {
     runCmd->add_flag("--no-wait", run.noWait, "Do not wait during delays");
     runCmd->add_flag("--journal", run.journal, "Print the journal of the run instead");
 
+    tool::DeviceVerbs device(app, options);
     CLI11_PARSE(app, argc, argv);
     if (app.get_subcommands().empty()) {
         const auto rest = app.remaining();
@@ -281,6 +283,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
+        if (const auto code = device.dispatch()) {
+            return *code;
+        }
         if (identityCmd->parsed()) {
             return identity();
         }

@@ -71,6 +71,9 @@ std::unique_ptr<substitute::Host> openHost(const Options& options) {
             throw UsageError("malformed --set \"" + assignment + "\": " + utf8(e.message()));
         }
     }
+    if (options.attach) {
+        options.attach(*host);
+    }
     return host;
 }
 
