@@ -45,7 +45,8 @@ VariableInfo describe(substitute::Host& host, const std::u16string& name) {
         info.enumeration.push_back(item.first);
     }
     const auto writable = v->handling.find(kWriteHandling);
-    info.writable = writable != v->handling.end() && writable->second;
+    // A definition that sets no handling leaves the language's default: read and write.
+    info.writable = v->handling.empty() || (writable != v->handling.end() && writable->second);
     const host::Variant initial = host.value(name);
     info.initial = initial.holds<std::u16string>()
                        ? hart::Value::ofText(host::toUtf8(initial.as<std::u16string>()))

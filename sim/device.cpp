@@ -285,6 +285,9 @@ std::uint8_t Device::check(std::uint16_t variable, const hart::Value& v, bool ch
     if (checkHandling && !info.writable) {
         return kAccessRestricted;
     }
+    if (v == values_[variable]) {
+        return kSuccess; // the value held now, even where a conditional list leaves it out
+    }
     if (!info.enumeration.empty() && info.encoding == hart::Encoding::Enumerated &&
         std::find(info.enumeration.begin(), info.enumeration.end(),
                   static_cast<std::int32_t>(v.number)) == info.enumeration.end()) {

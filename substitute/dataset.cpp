@@ -125,8 +125,10 @@ DownloadReport download(Host& host, const DataSet& data) {
         }
         const auto handling = v->handling.find(kWriteHandling);
         const auto route = link.writeRoute(name);
-        if (handling == v->handling.end() || !handling->second || route.command < 0 ||
-            (!route.index && sent.contains(route.command))) {
+        // No handling set is the language's default, read and write.
+        const bool writable =
+            v->handling.empty() || (handling != v->handling.end() && handling->second);
+        if (!writable || route.command < 0 || (!route.index && sent.contains(route.command))) {
             continue;
         }
         sent.insert(route.command);

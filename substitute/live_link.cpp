@@ -8,6 +8,7 @@ namespace {
 
 constexpr std::int16_t kReadUnitParameter = 144;
 constexpr std::int16_t kWriteUnitParameter = 145;
+constexpr std::int32_t kReadOperation = 0;
 constexpr std::int32_t kWriteOperation = 1;
 constexpr std::uint8_t kIdentify = 0;
 
@@ -228,7 +229,9 @@ LiveLink::Route LiveLink::route(const std::u16string& variable, bool forWrite) {
             continue;
         }
         auto* c = dynamic_cast<Command*>(host_.computed(host::kCommandKind, name).get());
-        if (c == nullptr || (forWrite && c->operation.value_or(0) != kWriteOperation)) {
+        // Reads go by read commands only: a write or an action would change the device.
+        const std::int32_t wanted = forWrite ? kWriteOperation : kReadOperation;
+        if (c == nullptr || c->operation.value_or(-1) != wanted) {
             continue;
         }
         const hart::CommandLayout layout = layoutOf(host_, *c, numbers_);
@@ -270,7 +273,23 @@ Exchange LiveLink::read(const std::u16string& variable) {
 }
 
 Exchange LiveLink::write(const std::u16string& variable) {
-    return viaRoute(host_, *this, writeRoute(variable), variable, "writes");
+    const Route r = writeRoute(variable);
+    if (r.command >= 0 && !r.index) {
+        // A command that writes several variables sends the others as the device holds them:
+        // read the ones the cache has never held before.
+        const auto layout = computeLayout(host_, commandName(r.command), numbers_);
+        for (const auto& item : layout.standard().request.view()) {
+            if (item.variable == hart::kNoVariable) {
+                continue;
+            }
+            const std::u16string& other = numbers_.name(item.variable);
+            if (other != variable && !host_.values().contains(other) &&
+                readRoute(other).command >= 0) {
+                read(other);
+            }
+        }
+    }
+    return viaRoute(host_, *this, r, variable, "writes");
 }
 
 Exchange LiveLink::identify(std::uint8_t pollingAddress) {

@@ -316,8 +316,8 @@ struct DeviceVerbs::State {
             const auto mA = h->value(u"output_current").number();
             const auto pct = h->value(u"percent_range").number();
             if (csv) {
-                std::cout << t << "," << pv << "," << unit << "," << mA << "," << pct << ","
-                          << int(x.deviceStatus) << std::endl;
+                std::cout << std::fixed << std::setprecision(3) << t << "," << pv << "," << unit
+                          << "," << mA << "," << pct << "," << int(x.deviceStatus) << std::endl;
             } else {
                 std::cout << std::fixed << std::setprecision(3) << "PV " << pv << " (unit " << unit
                           << ")  current " << mA << " mA  " << pct << " %  status 0x" << std::hex
@@ -341,6 +341,9 @@ struct DeviceVerbs::State {
         if (name.empty()) {
             throw UsageError("the device description defines no command " +
                              std::to_string(frameCommand));
+        }
+        if (!h->values().contains(u"variable_array_index")) {
+            h->setValue(u"variable_array_index", std::int32_t{1}); // parameter 1: a layout to show
         }
         const auto layout = substitute::computeLayout(*h, name, numbers);
         const hart::TransactionLayout* t =
@@ -366,7 +369,8 @@ struct DeviceVerbs::State {
                 const std::size_t bytes = item.mask != 0 ? 1 : hart::itemBytes(item);
                 std::cout << "  byte " << offset
                           << (bytes > 1 ? "-" + std::to_string(offset + bytes - 1) : "") << ": "
-                          << (item.variable == hart::kNoVariable
+                          << (item.encoding == hart::Encoding::Unresolved ? std::string("?")
+                              : item.variable == hart::kNoVariable
                                   ? "constant " + std::to_string(item.constant)
                                   : utf8(numbers.name(item.variable)))
                           << " (" << hart::encodingName(item.encoding);
@@ -377,7 +381,7 @@ struct DeviceVerbs::State {
                     std::cout << ", mask " << hart::hexByte(item.mask);
                 }
                 if (item.isIndex) {
-                    std::cout << ", index";
+                    std::cout << ", index item";
                 }
                 if (item.isInfo) {
                     std::cout << ", info";
