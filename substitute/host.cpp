@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "hart/codec.h"
 #include "substitute/live_link.h"
 #include "substitute/method_context.h"
 #include "text/localized_text.h"
@@ -403,6 +404,15 @@ void Host::setValueText(const std::u16string& variable, const std::u16string& te
     auto* type = dynamic_cast<VariableType*>(v->type.get());
     const std::int32_t code = type != nullptr ? type->typeCode.value_or(-1) : -1;
     if (code == host::kPackedAscii) {
+        setValue(variable, textValue);
+        return;
+    }
+    if (code == host::kDate) {
+        try {
+            hart::packDate(host::toUtf8(textValue)); // a date is kept as its text YYYY-MM-DD
+        } catch (const hart::CodecError& e) {
+            throw host::Error(host::kTypeMismatch, host::fromUtf8(e.what()));
+        }
         setValue(variable, textValue);
         return;
     }

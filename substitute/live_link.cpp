@@ -277,6 +277,7 @@ Exchange LiveLink::write(const std::u16string& variable) {
     if (r.command >= 0 && !r.index) {
         // A command that writes several variables sends the others as the device holds them:
         // read the ones the cache has never held before.
+        const host::Variant wanted = host_.value(variable);
         const auto layout = computeLayout(host_, commandName(r.command), numbers_);
         for (const auto& item : layout.standard().request.view()) {
             if (item.variable == hart::kNoVariable) {
@@ -288,6 +289,7 @@ Exchange LiveLink::write(const std::u16string& variable) {
                 read(other);
             }
         }
+        host_.setValue(variable, wanted); // a read above may have carried it too
     }
     return viaRoute(host_, *this, r, variable, "writes");
 }

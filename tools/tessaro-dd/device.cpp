@@ -316,12 +316,14 @@ struct DeviceVerbs::State {
             const auto mA = h->value(u"output_current").number();
             const auto pct = h->value(u"percent_range").number();
             if (csv) {
-                std::cout << std::fixed << std::setprecision(3) << t << "," << pv << "," << unit
+                std::cout << std::fixed << std::setprecision(3) << t << std::defaultfloat
+                          << std::setprecision(7) << "," << pv << "," << static_cast<int>(unit)
                           << "," << mA << "," << pct << "," << int(x.deviceStatus) << std::endl;
             } else {
-                std::cout << std::fixed << std::setprecision(3) << "PV " << pv << " (unit " << unit
-                          << ")  current " << mA << " mA  " << pct << " %  status 0x" << std::hex
-                          << int(x.deviceStatus) << std::dec << std::endl;
+                std::cout << std::fixed << std::setprecision(3) << "PV " << pv << " (unit "
+                          << static_cast<int>(unit) << ")  current " << mA << " mA  " << pct
+                          << " %  status 0x" << std::hex << int(x.deviceStatus) << std::dec
+                          << std::endl;
             }
         }
         std::signal(SIGINT, SIG_DFL);
