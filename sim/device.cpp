@@ -259,8 +259,14 @@ std::optional<hart::Frame> Device::answer(const hart::Frame& request) {
     } else if (data.size() < hart::wireLength(t->request)) {
         code = kTooFewDataBytes;
     } else {
-        hart::decode(t->request, data, {in.data(), t->request.count},
-                     {command, t->number, "request"}, this);
+        try {
+            hart::decode(t->request, data, {in.data(), t->request.count},
+                         {command, t->number, "request"}, this);
+        } catch (const hart::CodecError&) {
+            code = kTooFewDataBytes; // the length was checked: only a layout fault lands here
+        }
+    }
+    if (code == kSuccess) {
         if (command == 11 && in[0].text() != values_[ids_->tag].text()) {
             return std::nullopt; // command 11 is answered only by the device with that tag
         }
@@ -270,8 +276,17 @@ std::optional<hart::Frame> Device::answer(const hart::Frame& request) {
     values_[ids_->responseCode] = hart::Value::of(code);
     values_[ids_->deviceStatus] = hart::Value::of(status());
     if (t != nullptr && isWarning(code)) {
-        hart::encodeFrom(t->reply, *this, reply, {command, t->number, "reply"});
-    } else {
+        try {
+            hart::encodeFrom(t->reply, *this, reply, {command, t->number, "reply"});
+        } catch (const hart::CodecError&) {
+            // A value that does not fit its item (a state file can hold one): the device
+            // reports its own fault instead of a reply it cannot build.
+            reply.count = 0;
+            code = kDeviceSpecificError;
+            values_[ids_->responseCode] = hart::Value::of(code);
+        }
+    }
+    if (t == nullptr || !isWarning(code)) {
         reply.append(code);
         reply.append(status());
     }

@@ -23,6 +23,7 @@ enum Response : std::uint8_t {
     kTooHigh = 3,
     kTooLow = 4,
     kTooFewDataBytes = 5,
+    kDeviceSpecificError = 6,
     kWriteProtected = 7,
     kSetToNearest = 8,          // commands 34 and 145
     kAppliedProcessTooHigh = 9, // commands 36, 37, 43

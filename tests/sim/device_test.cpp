@@ -91,6 +91,15 @@ INSTANTIATE_TEST_SUITE_P(
         CodeCase{"zero outside the sensor", 43, {}, "sensor_upper_limit", 0.5, 9, 2},
         CodeCase{"range point below the sensor", 37, {}, "sensor_lower_limit", 2.0, 10, 2}));
 
+TEST(Device, AValueThatDoesNotFitItsItemIsTheDevicesOwnFault) {
+    sim::Device device(live::definitions());
+    device.setNumber("final_assembly_number", 16777216.0); // 3 bytes on the wire
+    const auto reply = device.answer(request(device, 16));
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->bytes[0], 6);
+    EXPECT_EQ(reply->count, 2);
+}
+
 TEST(Device, ConfigurationChangedBitIsSetByWritesAndClearedByCommand38) {
     sim::Device device(live::definitions());
     const auto status = [&](std::uint8_t command, std::vector<std::uint8_t> data = {}) {
