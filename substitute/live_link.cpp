@@ -307,6 +307,8 @@ Exchange LiveLink::identify(std::uint8_t pollingAddress) {
         unique[3] = static_cast<std::uint8_t>(id >> 8);
         unique[4] = static_cast<std::uint8_t>(id);
         device_ = hart::Address::longForm(unique);
+        // The device says how many preambles it needs in front of a request.
+        channel_.setRequestPreambles(static_cast<int>(host_.value(u"request_preambles").number()));
     }
     return x;
 }

@@ -122,6 +122,19 @@ std::string refusal(substitute::Host& host, const std::u16string& name, const ho
     return "is outside the range of " + utf8(name) + " (" + ranges + ")";
 }
 
+// "11070A1B2C": the five bytes of a unique address.
+std::array<std::uint8_t, 5> parseUnique(const std::string& text) {
+    std::array<std::uint8_t, 5> out{};
+    if (text.size() != 10 ||
+        text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+        throw UsageError("--long-address takes 10 hex digits, not \"" + text + "\"");
+    }
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        out[i] = static_cast<std::uint8_t>(std::stoul(text.substr(2 * i, 2), nullptr, 16));
+    }
+    return out;
+}
+
 } // namespace
 
 struct DeviceVerbs::State {
@@ -141,6 +154,7 @@ struct DeviceVerbs::State {
     int count = 0;
     double interval = 1.0;
     int polling = 0;
+    std::string longAddress;
     bool verbose = false;
     int frameCommand = -1;
     int frameTransaction = -1;
@@ -408,8 +422,13 @@ struct DeviceVerbs::State {
 
     int identityVerb() {
         auto h = host();
+        if (!longAddress.empty()) {
+            h->link()->send(0);
+            std::cout << "device answering command 0 at its long address\n";
+        } else {
+            std::cout << "device answering command 0 at polling address " << polling << "\n";
+        }
         const auto& a = h->link()->device();
-        std::cout << "device answering command 0 at polling address " << polling << "\n";
         for (const char16_t* n :
              {u"manufacturer_id", u"device_type", u"device_id", u"request_preambles",
               u"universal_revision", u"transmitter_revision", u"software_revision",
@@ -427,6 +446,9 @@ DeviceVerbs::DeviceVerbs(CLI::App& app, Options& options) : s_(std::make_unique<
                    "serial:PATH[?rts=1]");
     app.add_option("--polling", s_->polling, "Polling address of the device (default 0)")
         ->check(CLI::Range(0, 63));
+    app.add_option("--long-address", s_->longAddress,
+                   "Talk to the device with this unique address (10 hex digits, e.g. "
+                   "11070A1B2C) instead of asking command 0 at the polling address");
     app.add_flag("--verbose", s_->verbose, "Show every HART frame in hex with its fields");
     s_->identity = app.get_subcommand("identity");
     s_->tree = app.get_subcommand("tree");
@@ -458,6 +480,10 @@ DeviceVerbs::DeviceVerbs(CLI::App& app, Options& options) : s_(std::make_unique<
                 link.observer = [&link](const hart::Frame& frame, const hart::ItemList* layout) {
                     std::cerr << fields(frame, layout, link.numbers());
                 };
+            }
+            if (!s_->longAddress.empty()) {
+                link.setDevice(hart::Address::longForm(parseUnique(s_->longAddress)));
+                return;
             }
             const auto x = link.identify(static_cast<std::uint8_t>(s_->polling));
             if (x.responseCode != 0) {
