@@ -14,6 +14,7 @@ constexpr std::int32_t kLocalClass = 12;
 constexpr std::int32_t kDynamicClass = 9;
 constexpr std::int32_t kWriteHandling = 0;
 constexpr std::int32_t kContinue = 0;
+constexpr std::u16string_view kDataSetVersion = u"instr_and_softw_no_ENUM";
 
 // Not part of the data set: the status bytes every reply carries.
 const std::set<std::u16string> kNotData = {u"response_code", u"device_status", u"comm_status"};
@@ -77,6 +78,10 @@ DataSet upload(Host& host, const Progress& progress) {
             progress(i + 1, names.size());
         }
     }
+    // The upload hook names the software version the data set is made for; the download
+    // hooks compare it with the device they write to.
+    host.runMethod(u"__QMX__post_upload");
+    names.emplace_back(kDataSetVersion);
     DataSet data;
     for (const auto& name : names) {
         data.emplace_back(name, host.value(name));
@@ -120,7 +125,8 @@ DownloadReport download(Host& host, const DataSet& data) {
     std::set<std::int16_t> sent;
     for (const auto& [name, value] : data) {
         const Variable* v = variable(host, name);
-        if (v == nullptr || kHookOwned.contains(name) || hasClass(*v, kDynamicClass)) {
+        if (v == nullptr || kHookOwned.contains(name) || hasClass(*v, kDynamicClass) ||
+            hasClass(*v, kLocalClass)) {
             continue;
         }
         const auto handling = v->handling.find(kWriteHandling);

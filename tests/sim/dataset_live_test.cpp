@@ -60,6 +60,17 @@ TEST(DataSetLive, DownloadIntoAWriteProtectedDeviceReportsEachRefusal) {
     EXPECT_EQ(bench.device.number("lower_range_value"), 0.75);
 }
 
+TEST(DataSetLive, DataSetOfAnotherSoftwareVersionIsNotDownloaded) {
+    live::Bench bench;
+    const substitute::DataSet data = substitute::upload(bench.host); // made on version 7.1
+    bench.device.setNumber("instr_and_softw_no", 6572);
+    bench.device.setNumber("lower_range_value", 0.75);
+
+    const auto report = substitute::download(bench.host, data);
+    EXPECT_EQ(host::toUtf8(report.aborted).rfind("Download aborted, the connected device", 0), 0U);
+    EXPECT_EQ(bench.device.number("lower_range_value"), 0.75);
+}
+
 TEST(DataSetLive, DownloadIntoALockedDeviceStopsBeforeWriting) {
     live::Bench bench;
     const substitute::DataSet data = substitute::upload(bench.host);
