@@ -31,7 +31,12 @@ hartlink::Responder Gateway::responder() {
 }
 
 hartlink::Responder responderFor(Device& device) {
-    return [&device](const hart::Frame& request) { return device.answer(request); };
+    // Copies of the responder share one lock, so that a server may answer from any thread.
+    auto lock = std::make_shared<std::mutex>();
+    return [&device, lock](const hart::Frame& request) {
+        const std::lock_guard guard(*lock);
+        return device.answer(request);
+    };
 }
 
 hart::Frame LocalChannel::transact(const hart::Frame& request) {

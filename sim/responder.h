@@ -27,7 +27,8 @@ class Gateway {
     std::map<std::array<std::uint8_t, 5>, Device*> byLongAddress_;
 };
 
-// A responder for one device (the caller keeps the device alive).
+// A responder for one device (the caller keeps the device alive); safe to call from several
+// threads.
 hartlink::Responder responderFor(Device& device);
 
 // A master's channel to a responder in the same process. Frames go through their byte form
