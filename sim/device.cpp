@@ -91,6 +91,14 @@ double steadySeconds() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+// A held value as a whole number; values a state file can make huge or fractional become a
+// number no code uses instead of an undefined conversion.
+std::int32_t whole(double v) {
+    return std::isfinite(v) && v >= -2147483648.0 && v <= 2147483647.0
+               ? static_cast<std::int32_t>(v)
+               : -1;
+}
+
 bool isWarning(std::uint8_t code) {
     return code == kSuccess || code == kSetToNearest || code == kSpanTooSmall;
 }
@@ -180,10 +188,10 @@ void Device::setValue(std::string_view name, const hart::Value& v) {
 }
 
 hart::Address Device::longAddress() const {
-    const auto id = static_cast<std::uint32_t>(values_[ids_->deviceId].number);
+    const auto id = static_cast<std::uint32_t>(whole(values_[ids_->deviceId].number));
     return hart::Address::longForm(
-        {static_cast<std::uint8_t>(static_cast<int>(values_[ids_->manufacturer].number) & 0x3F),
-         static_cast<std::uint8_t>(values_[ids_->deviceType].number),
+        {static_cast<std::uint8_t>(whole(values_[ids_->manufacturer].number) & 0x3F),
+         static_cast<std::uint8_t>(whole(values_[ids_->deviceType].number)),
          static_cast<std::uint8_t>(id >> 16), static_cast<std::uint8_t>(id >> 8),
          static_cast<std::uint8_t>(id)});
 }
@@ -192,7 +200,8 @@ bool Device::addressedBy(const hart::Address& address) const {
     if (address.isLong) {
         return address.sameDevice(longAddress());
     }
-    return address.polling == static_cast<std::uint8_t>(values_[ids_->pollingAddress].number);
+    return address.polling ==
+           static_cast<std::uint8_t>(whole(values_[ids_->pollingAddress].number));
 }
 
 std::uint8_t Device::status() const {
@@ -207,7 +216,7 @@ std::uint8_t Device::status() const {
     if (fixedCurrent_) {
         s |= kLoopCurrentFixed;
     }
-    const auto status2 = static_cast<std::uint8_t>(values_[ids_->status2].number);
+    const auto status2 = static_cast<std::uint8_t>(whole(values_[ids_->status2].number));
     if ((status2 & 0x01) != 0) {
         s |= kLoopCurrentSaturated;
     }
@@ -304,8 +313,8 @@ std::uint8_t Device::check(std::uint16_t variable, const hart::Value& v, bool ch
         return kSuccess; // the value held now, even where a conditional list leaves it out
     }
     if (!info.enumeration.empty() && info.encoding == hart::Encoding::Enumerated &&
-        std::find(info.enumeration.begin(), info.enumeration.end(),
-                  static_cast<std::int32_t>(v.number)) == info.enumeration.end()) {
+        std::find(info.enumeration.begin(), info.enumeration.end(), whole(v.number)) ==
+            info.enumeration.end()) {
         return command == 145 ? kInvalidValueSelection : kInvalidSelection;
     }
     if (info.ranges.empty() || v.isText) {
@@ -534,7 +543,7 @@ void Device::update() {
     const double span = num(ids_->urv) - num(ids_->lrv);
     const double percent = span != 0 ? (biased - num(ids_->lrv)) / span * 100 : 0;
     put(ids_->percent, percent);
-    const auto mode = static_cast<std::int32_t>(num(ids_->linMode));
+    const auto mode = whole(num(ids_->linMode));
     const double fraction =
         mode == kSquareRoot ? std::sqrt(std::max(0.0, percent / 100)) : percent / 100;
     put(ids_->pv,
@@ -554,7 +563,7 @@ void Device::update() {
     } else if (num(ids_->pollingAddress) != 0) {
         mA = 4;
     } else if (outside) {
-        const auto alarm = static_cast<std::int32_t>(num(ids_->alarm));
+        const auto alarm = whole(num(ids_->alarm));
         mA = alarm == kAlarmMin    ? kLowestCurrent
              : alarm == kAlarmHold ? num(ids_->current)
                                    : num(ids_->maxAlarm);
@@ -564,7 +573,7 @@ void Device::update() {
     }
     put(ids_->current, mA);
 
-    const auto units = static_cast<std::int32_t>(num(ids_->temperatureUnits));
+    const auto units = whole(num(ids_->temperatureUnits));
     const double t = units == kKelvin       ? process.temperature + 273.15
                      : units == kFahrenheit ? process.temperature * 9 / 5 + 32
                                             : process.temperature;
@@ -577,7 +586,7 @@ void Device::update() {
     put(ids_->temperatureMin, std::min(num(ids_->temperatureMin), t));
     put(ids_->temperatureMax, std::max(num(ids_->temperatureMax), t));
 
-    auto status2 = static_cast<std::uint8_t>(num(ids_->status2)) & ~0x0DU;
+    auto status2 = static_cast<std::uint8_t>(whole(num(ids_->status2))) & ~0x0DU;
     status2 |= (outside ? 0x08U : 0U) | (simulating ? 0x04U : 0U) | (saturated ? 0x01U : 0U);
     values_[ids_->status2] = hart::Value::of(status2);
 }

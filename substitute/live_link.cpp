@@ -126,7 +126,12 @@ void CacheValues::set(std::uint16_t variable, const hart::Value& value) {
     if (type != nullptr && type->typeCode == host::kFloat) {
         host_.setValue(name, static_cast<float>(value.number));
     } else {
-        host_.setValue(name, static_cast<std::int32_t>(value.number));
+        // A 4-byte unsigned value above the Long range is kept as a Double.
+        if (value.number > 2147483647.0) {
+            host_.setValue(name, value.number);
+        } else {
+            host_.setValue(name, static_cast<std::int32_t>(value.number));
+        }
     }
 }
 
