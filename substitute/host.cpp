@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "hart/codec.h"
+#include "substitute/live_link.h"
 #include "substitute/method_context.h"
 #include "text/localized_text.h"
 
@@ -405,6 +407,15 @@ void Host::setValueText(const std::u16string& variable, const std::u16string& te
         setValue(variable, textValue);
         return;
     }
+    if (code == host::kDate) {
+        try {
+            hart::packDate(host::toUtf8(textValue)); // a date is kept as its text YYYY-MM-DD
+        } catch (const hart::CodecError& e) {
+            throw host::Error(host::kTypeMismatch, host::fromUtf8(e.what()));
+        }
+        setValue(variable, textValue);
+        return;
+    }
     const double number = host::Variant(textValue).number();
     if (code == host::kFloat) {
         setValue(variable, static_cast<float>(number));
@@ -426,6 +437,15 @@ void Host::dropCollectionMember(const std::u16string& collection, const std::u16
 
 bool Host::dropped(const std::u16string& item, const std::u16string& part) const {
     return dropped_.contains({item, part});
+}
+
+LiveLink& Host::attach(hartlink::Channel& channel, const hart::Address& device) {
+    link_ = std::make_unique<LiveLink>(*this, channel, device);
+    return *link_;
+}
+
+void Host::detach() {
+    link_.reset();
 }
 
 void Host::runMethod(const std::u16string& name, dd::VariantBool inAbort) {

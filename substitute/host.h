@@ -14,12 +14,18 @@
 #include <vector>
 
 #include "component/data_model.h"
+#include "hart/frame.h"
 #include "substitute/objects.h"
 #include "substitute/recorder.h"
+
+namespace hartlink {
+class Channel;
+}
 
 namespace substitute {
 
 class Host;
+class LiveLink;
 
 // Creates the host's objects in memory by class identifier.
 class Library final : public host::Library {
@@ -168,6 +174,12 @@ class Host {
     // The language that DictionaryString and prompts use ("" = default text).
     std::u16string language;
 
+    // The live link: while one is attached, Send and SendTransaction of method runs go to the
+    // device through the channel; without one they are answered by the script.
+    LiveLink& attach(hartlink::Channel& channel, const hart::Address& device);
+    void detach();
+    [[nodiscard]] LiveLink* link() const { return link_.get(); }
+
   private:
     friend class Library;
     std::shared_ptr<Recorder> recorder_;
@@ -183,6 +195,7 @@ class Host {
     std::set<std::pair<std::u16string, std::u16string>> dropped_;
     MethodScript script_;
     MethodLog methodLog_;
+    std::unique_ptr<LiveLink> link_;
 };
 
 // The registry and its lookups, shared by Kernel and ComponentModel.

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "substitute/host.h"
+#include "substitute/live_link.h"
 #include "text/localized_text.h"
 
 namespace substitute {
@@ -178,13 +179,19 @@ class MethodContext : public Hosted<host::MethodContext> {
     }
     std::int32_t Send(std::int16_t command, const Ref<host::ByteArray>& buffer) override {
         rec().enter();
-        const std::uint8_t code = responseCode(command);
+        std::uint8_t code = responseCode(command);
+        std::uint8_t deviceStatus = 0;
+        if (host_->link() != nullptr) {
+            const Exchange x = exchange(command, std::nullopt);
+            code = x.responseCode;
+            deviceStatus = x.deviceStatus;
+        }
         if (auto* b = dynamic_cast<ByteArray*>(buffer.get()); b != nullptr) {
             if (b->bytes.size() < 3) {
                 b->bytes.resize(3);
             }
             b->bytes[0] = code;
-            b->bytes[1] = 0;
+            b->bytes[1] = deviceStatus;
             b->bytes[2] = 0;
         }
         host_->methodLog().add(MethodLog::Send{command, std::nullopt, code});
@@ -197,7 +204,10 @@ class MethodContext : public Hosted<host::MethodContext> {
     }
     std::int32_t SendTransaction(std::int16_t command, std::int16_t transaction) override {
         rec().enter();
-        const std::uint8_t code = responseCode(command);
+        std::uint8_t code = responseCode(command);
+        if (host_->link() != nullptr) {
+            code = exchange(command, transaction).responseCode;
+        }
         host_->methodLog().add(MethodLog::Send{command, transaction, code});
         if (auto* p = person(); p != nullptr) {
             p->sent(command, transaction, code);
@@ -269,6 +279,16 @@ class MethodContext : public Hosted<host::MethodContext> {
         value = answers.front();
         answers.pop_front();
         return true;
+    }
+
+    // One command through the attached link; a transport or framing fault fails the service
+    // with the reason, and the cache stays as it was.
+    Exchange exchange(std::int16_t command, std::optional<std::int16_t> transaction) {
+        try {
+            return host_->link()->send(command, transaction);
+        } catch (const std::runtime_error& e) {
+            throw host::Error(host::kFail, host::fromUtf8(e.what()));
+        }
     }
 
     std::uint8_t responseCode(std::int16_t command) const {

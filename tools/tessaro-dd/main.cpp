@@ -8,6 +8,7 @@
 
 #include "component/kernel_information.h"
 #include "describe.h"
+#include "device.h"
 #include "edge.h"
 #include "print.h"
 #include "run.h"
@@ -335,6 +336,7 @@ int run(int argc, char** argv) {
     runCmd->add_flag("--no-wait", run.noWait, "Do not wait during delays");
     runCmd->add_flag("--journal", run.journal, "Print the journal of the run instead");
 
+    tool::DeviceVerbs device(app, options);
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& e) {
@@ -346,7 +348,8 @@ int run(int argc, char** argv) {
         const auto rest = app.remaining();
         throw tool::UsageError((rest.empty() ? std::string("a verb is required")
                                              : "unknown verb \"" + rest.front() + "\"") +
-                               " (identity, list, show, journal, tree, run; --help for more)");
+                               " (identity, list, show, journal, tree, run, read, write, upload, download, monitor, "
+                               "frame, simulate; --help for more)");
     }
     if (const auto rest = app.remaining(); !rest.empty()) {
         throw tool::UsageError("unexpected argument \"" + rest.front() + "\"");
@@ -362,6 +365,9 @@ int run(int argc, char** argv) {
                                         "a checked service (a whole number from 1 to 1000000)");
     }
 
+    if (const auto code = device.dispatch()) {
+        return *code;
+    }
     if (identityCmd->parsed()) {
         std::optional<std::int32_t> id;
         if (!menuId.empty()) {

@@ -79,6 +79,9 @@ std::unique_ptr<substitute::Host> openHost(const Options& options) {
         }
         host->setValue(utf16(variable), *checked.value);
     }
+    if (options.attach) {
+        options.attach(*host);
+    }
     return host;
 }
 

@@ -1,6 +1,7 @@
 // A loaded substitute host with the command line's settings applied.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@ struct Options {
     std::vector<std::string> sets; // VAR=VALUE
     std::string language;
     int unlockCode = 562;
+    // Attaches the transmitter of --device to each host opened (none: no device).
+    std::function<void(substitute::Host&)> attach;
 };
 
 // Loads the component into a new substitute host and applies --set and --lang.

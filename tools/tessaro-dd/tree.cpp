@@ -1,9 +1,11 @@
 #include "tree.h"
 
 #include <set>
+#include <sstream>
 
 #include "print.h"
 #include "session.h"
+#include "substitute/live_link.h"
 
 namespace tool {
 
@@ -25,6 +27,30 @@ std::string labelOf(sub::Host& host, std::int32_t kind, const std::u16string& na
     std::string shown = label ? localized(utf8(*label), language) : "";
     const auto blank = shown.find_first_not_of(' ');
     return blank == std::string::npos ? utf8(name) : shown;
+}
+
+// With a device attached: the variable's value as the device reports it now.
+std::string liveValue(sub::Host& host, const std::u16string& name) {
+    auto* link = host.link();
+    if (link == nullptr || link->readRoute(name).command < 0) {
+        return {};
+    }
+    try {
+        const auto x = link->read(name);
+        if (x.responseCode != 0) {
+            return " = (response " + std::to_string(x.responseCode) + ")";
+        }
+    } catch (const std::runtime_error& e) {
+        return std::string(" = (not read: ") + e.what() + ")";
+    }
+    const host::Variant value = host.value(name);
+    const host::Variant& v = value.deref();
+    if (v.holds<std::u16string>()) {
+        return " = \"" + utf8(v.as<std::u16string>()) + "\"";
+    }
+    std::ostringstream text;
+    text << " = " << v.number();
+    return text.str();
 }
 
 void walk(std::ostream& out, sub::Host& host, const std::u16string& menu,
@@ -49,6 +75,8 @@ void walk(std::ostream& out, sub::Host& host, const std::u16string& menu,
         }
         if (!host.item(static_cast<host::ItemKind>(ref->kind), ref->name)) {
             out << " (not registered)";
+        } else if (ref->kind == host::kVariableKind) {
+            out << liveValue(host, ref->name);
         }
         out << "\n";
         if (ref->kind == host::kMenuKind && !path.contains(ref->name)) {

@@ -1,0 +1,154 @@
+// The data-field codec driven by a command's computed definition: each transaction's request
+// and reply are ordered lists of items (constants, or variables with their wire encoding),
+// and one generic walk turns current values into bytes and bytes back into values. Layouts
+// and values are held inline, so that a device answering requests allocates nothing per frame.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "hart/frame.h"
+
+namespace hart {
+
+// How an item travels, after the variable's TypeCode.
+enum class Encoding : std::uint8_t {
+    Constant,      // a fixed byte of the layout
+    Float,         // IEEE-754 single, big-endian
+    Unsigned,      // big-endian of `size` bytes
+    Enumerated,    // as Unsigned
+    BitEnumerated, // as Unsigned
+    Index,         // as Unsigned: selects the array element of later items
+    PackedAscii,   // 4 characters in 3 bytes, 6 bits each
+    Date,          // day, month, year - 1900
+    Unresolved,    // a reference the definition could not resolve: no width is known
+};
+
+// The variable-type codes of the host contract and the encoding each stands for.
+Encoding encodingOfType(std::int32_t typeCode);
+std::string_view encodingName(Encoding encoding);
+
+inline constexpr std::uint16_t kNoVariable = 0xFFFF;
+
+struct Item {
+    Encoding encoding = Encoding::Constant;
+    // Bytes on the wire (whole items), or characters for packed ASCII.
+    std::uint8_t size = 1;
+    // 0: whole bytes; otherwise the bits of one byte, shared with neighbouring masked items.
+    std::uint8_t mask = 0;
+    std::uint8_t constant = 0;
+    std::uint16_t variable = kNoVariable;
+    bool isIndex = false;
+    bool isInfo = false;
+};
+
+// Bytes one item takes by itself (a masked item counts its shared byte once, see wireLength).
+std::size_t itemBytes(const Item& item);
+
+inline constexpr std::size_t kMaxItems = 16;
+
+struct ItemList {
+    std::array<Item, kMaxItems> items{};
+    std::uint8_t count = 0;
+    [[nodiscard]] std::span<const Item> view() const { return {items.data(), count}; }
+    // Throws CodecError when the list is full.
+    void add(const Item& item);
+};
+
+// Bytes the whole list takes on the wire.
+std::size_t wireLength(const ItemList& list);
+
+struct TransactionLayout {
+    std::int16_t number = 0;
+    ItemList request;
+    ItemList reply;
+};
+
+inline constexpr std::size_t kMaxTransactions = 4;
+
+struct CommandLayout {
+    std::uint8_t command = 0;
+    std::int32_t operation = 0;
+    std::array<TransactionLayout, kMaxTransactions> transactions{};
+    std::uint8_t count = 0;
+    // The transaction with that number, or nullptr.
+    [[nodiscard]] const TransactionLayout* transaction(std::int16_t number) const;
+    // What a send without a transaction number uses: the first transaction.
+    [[nodiscard]] const TransactionLayout& standard() const { return transactions[0]; }
+};
+
+// One value as the codec carries it: a number, or a text (packed ASCII, or a date written
+// "YYYY-MM-DD"). Fixed size: no heap.
+struct Value {
+    static constexpr std::size_t kMaxText = 32;
+    double number = 0;
+    bool isText = false;
+    std::uint8_t length = 0;
+    std::array<char, kMaxText> chars{};
+
+    static Value of(double n);
+    // Throws CodecError for more than kMaxText characters.
+    static Value ofText(std::string_view text);
+    [[nodiscard]] std::string_view text() const { return {chars.data(), length}; }
+    friend bool operator==(const Value& a, const Value& b);
+};
+
+// A bad value for an item or a reply that does not fit its layout; the message names the
+// command, the transaction and the item.
+class CodecError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Where values come from and go to: a host's parameter cache or a device's variables, keyed by
+// the variable numbers of the layouts.
+class ValueStore {
+  public:
+    ValueStore() = default;
+    ValueStore(const ValueStore&) = delete;
+    ValueStore& operator=(const ValueStore&) = delete;
+    virtual ~ValueStore() = default;
+    [[nodiscard]] virtual Value get(std::uint16_t variable) const = 0;
+    virtual void set(std::uint16_t variable, const Value& value) = 0;
+    // For messages only.
+    [[nodiscard]] virtual std::string name(std::uint16_t variable) const = 0;
+};
+
+// Which command and transaction a list belongs to, for messages.
+struct Context {
+    std::uint8_t command = 0;
+    std::int16_t transaction = 0;
+    const char* part = "reply";
+};
+
+// Packed ASCII: `chars` characters (a multiple of 4) into chars * 3 / 4 bytes; shorter text is
+// padded with spaces, lower case is sent as upper case, characters outside the 6-bit set are a
+// CodecError.
+void packAscii(std::string_view text, std::size_t chars, std::span<std::uint8_t> out);
+// The text of packed bytes, trailing spaces removed.
+std::string unpackAscii(std::span<const std::uint8_t> bytes);
+
+// Date text "YYYY-MM-DD" to day, month, year - 1900 and back; a text that is no such date is a
+// CodecError.
+std::array<std::uint8_t, 3> packDate(std::string_view text);
+std::string unpackDate(std::span<const std::uint8_t> bytes);
+
+// Appends the items of `list`, with `values[i]` for item i (constants use their own byte).
+void encode(const ItemList& list, std::span<const Value> values, Frame& out, const Context& where,
+            const ValueStore* names = nullptr);
+// Reads the items of `list` from `data` into `values`; a `data` shorter than the layout is a
+// CodecError naming the first item that does not fit. Bytes after the layout are ignored.
+void decode(const ItemList& list, std::span<const std::uint8_t> data, std::span<Value> values,
+            const Context& where, const ValueStore* names = nullptr);
+
+// The same from and into a store. decodeInto changes no value unless the whole layout fits.
+void encodeFrom(const ItemList& list, const ValueStore& store, Frame& out, const Context& where);
+void decodeInto(const ItemList& list, std::span<const std::uint8_t> data, ValueStore& store,
+                const Context& where);
+
+} // namespace hart

@@ -1,0 +1,541 @@
+#include "device.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+
+#include "describe.h"
+#include "link/connect.h"
+#include "sim/responder.h"
+#include "substitute/dataset.h"
+#include "substitute/live_link.h"
+
+namespace tool {
+
+namespace {
+
+volatile std::sig_atomic_t stopMonitor = 0;
+extern "C" void onMonitorInterrupt(int /*signal*/) {
+    stopMonitor = 1;
+}
+
+std::string shown(const host::Variant& v) {
+    const host::Variant& value = v.deref();
+    if (value.holds<std::u16string>()) {
+        return "\"" + utf8(value.as<std::u16string>()) + "\"";
+    }
+    std::ostringstream out;
+    out << std::setprecision(7) << value.number();
+    return out.str();
+}
+
+std::string fields(const hart::Frame& frame, const hart::ItemList* layout,
+                   const substitute::VariableNumbers& numbers) {
+    std::ostringstream out;
+    out << (frame.type == hart::FrameType::Request ? "->" : "<-") << " command "
+        << int(frame.command) << " " << (frame.address.isLong ? "long" : "short") << " address, "
+        << int(frame.count) << " data bytes\n   " << hart::hex(hart::encode(frame, 0)) << "\n";
+    if (layout == nullptr) {
+        return out.str();
+    }
+    const bool statusOnly = frame.type == hart::FrameType::Reply && frame.count == 2;
+    hart::ItemList list;
+    for (std::size_t i = 0; i < layout->count && (!statusOnly || i < 2); ++i) {
+        list.add(layout->items[i]);
+    }
+    std::array<hart::Value, hart::kMaxItems> values{};
+    try {
+        hart::decode(list, frame.data(), {values.data(), list.count}, {frame.command, 0, "trace"});
+    } catch (const hart::CodecError& e) {
+        out << "   (" << e.what() << ")\n";
+        return out.str();
+    }
+    for (std::size_t i = 0; i < list.count; ++i) {
+        const auto& item = list.items[i];
+        out << "   "
+            << (item.variable == hart::kNoVariable ? std::string("constant")
+                                                   : utf8(numbers.name(item.variable)))
+            << " = ";
+        if (values[i].isText) {
+            out << "\"" << values[i].text() << "\"\n";
+        } else {
+            out << std::setprecision(7) << values[i].number << "\n";
+        }
+    }
+    return out.str();
+}
+
+nlohmann::ordered_json toJson(const host::Variant& v) {
+    const host::Variant& value = v.deref();
+    if (value.holds<std::u16string>()) {
+        return utf8(value.as<std::u16string>());
+    }
+    return value.number();
+}
+
+// The variable's definition refuses the value: the reason, or empty.
+std::string refusal(substitute::Host& host, const std::u16string& name, const host::Variant& v) {
+    auto* var = dynamic_cast<substitute::Variable*>(host.computed(host::kVariableKind, name).get());
+    auto* type =
+        var != nullptr ? dynamic_cast<substitute::VariableType*>(var->type.get()) : nullptr;
+    if (type == nullptr || v.holds<std::u16string>()) {
+        return {};
+    }
+    const double n = v.number();
+    if (type->typeCode == host::kEnumerated && !type->items.empty()) {
+        for (const auto& item : type->items) {
+            if (item.first == n) {
+                return {};
+            }
+        }
+        return "is not one of the values of " + utf8(name);
+    }
+    if (type->minValue.empty() && type->maxValue.empty()) {
+        return {};
+    }
+    std::string ranges;
+    for (const auto& [range, low] : type->minValue) {
+        const auto high = type->maxValue.find(range);
+        const double top = high != type->maxValue.end() ? high->second.number() : HUGE_VAL;
+        if (n >= low.number() && n <= top) {
+            return {};
+        }
+        ranges += (ranges.empty() ? "" : ", ") + shown(low) + " to " +
+                  (high != type->maxValue.end() ? shown(high->second) : "any");
+    }
+    for (const auto& [range, high] : type->maxValue) {
+        if (!type->minValue.contains(range)) {
+            if (n <= high.number()) {
+                return {};
+            }
+            ranges += (ranges.empty() ? "" : ", ") + std::string("at most ") + shown(high);
+        }
+    }
+    return "is outside the range of " + utf8(name) + " (" + ranges + ")";
+}
+
+// "11070A1B2C": the five bytes of a unique address.
+std::array<std::uint8_t, 5> parseUnique(const std::string& text) {
+    std::array<std::uint8_t, 5> out{};
+    if (text.size() != 10 ||
+        text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+        throw UsageError("--long-address takes 10 hex digits, not \"" + text + "\"");
+    }
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        out[i] = static_cast<std::uint8_t>(std::stoul(text.substr(2 * i, 2), nullptr, 16));
+    }
+    return out;
+}
+
+} // namespace
+
+struct DeviceVerbs::State {
+    Options& options;
+    CLI::App* identity = nullptr;
+    CLI::App* tree = nullptr;
+    CLI::App* run = nullptr;
+    CLI::App* read = nullptr;
+    CLI::App* write = nullptr;
+    CLI::App* upload = nullptr;
+    CLI::App* download = nullptr;
+    CLI::App* monitor = nullptr;
+    CLI::App* frame = nullptr;
+    std::vector<std::string> names;
+    std::string file;
+    bool csv = false;
+    int count = 0;
+    double interval = 1.0;
+    int polling = 0;
+    std::string longAddress;
+    bool verbose = false;
+    int frameCommand = -1;
+    int frameTransaction = -1;
+    std::unique_ptr<sim::LocalSimulator> simulator;
+    std::unique_ptr<hartlink::Channel> channel;
+
+    explicit State(Options& o) : options(o) {}
+
+    hartlink::Channel& open(const std::string& url) {
+        if (url == "sim") {
+            if (!simulator) {
+                simulator = std::make_unique<sim::LocalSimulator>();
+            }
+            return simulator->channel;
+        }
+        if (!channel) {
+            channel = hartlink::connect(url);
+        }
+        return *channel;
+    }
+
+    std::unique_ptr<substitute::Host> host() { return openHost(options); }
+
+    int readVerb() {
+        auto h = host();
+        int status = 0;
+        for (const auto& n : names) {
+            const std::u16string name = utf16(n);
+            if (!h->item(host::kVariableKind, name)) {
+                throw UsageError("no variable named \"" + n + "\"");
+            }
+            if (h->link()->readRoute(name).command < 0) {
+                throw UsageError("no command reads \"" + n + "\"");
+            }
+            const auto x = h->link()->read(name);
+            std::cout << n << " = " << shown(h->value(name));
+            report(*h, x, status);
+        }
+        return status;
+    }
+
+    void report(substitute::Host& h, const substitute::Exchange& x, int& status) {
+        std::cout << "  (command " << int(x.command) << ", response " << int(x.responseCode) << ": "
+                  << utf8(substitute::responseText(h, x.command, x.responseCode)) << ")\n";
+        if (x.responseCode != 0 && x.responseCode != 8 && x.responseCode != 14) {
+            status = 1;
+        }
+    }
+
+    int writeVerb() {
+        auto h = host();
+        std::vector<std::pair<std::u16string, host::Variant>> assignments;
+        for (const auto& a : names) {
+            const auto eq = a.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                throw UsageError("malformed assignment \"" + a + "\" (expected VAR=VALUE)");
+            }
+            const std::u16string name = utf16(a.substr(0, eq));
+            if (!h->item(host::kVariableKind, name)) {
+                throw UsageError("no variable named \"" + a.substr(0, eq) + "\"");
+            }
+            if (h->link()->writeRoute(name).command < 0) {
+                throw UsageError("no command writes \"" + a.substr(0, eq) + "\"");
+            }
+            const host::Variant before = h->value(name);
+            try {
+                h->setValueText(name, utf16(a.substr(eq + 1)));
+            } catch (const host::Error& e) {
+                throw UsageError("\"" + a + "\": " + utf8(e.message()));
+            }
+            if (const auto why = refusal(*h, name, h->value(name)); !why.empty()) {
+                throw UsageError(a.substr(eq + 1) + " " + why);
+            }
+            assignments.emplace_back(name, h->value(name));
+            h->setValue(name, before);
+        }
+        int status = 0;
+        for (const auto& [name, value] : assignments) {
+            h->setValue(name, value);
+            const auto x = h->link()->write(name);
+            std::cout << utf8(name) << " = " << shown(h->value(name));
+            report(*h, x, status);
+        }
+        return status;
+    }
+
+    int uploadVerb() {
+        auto h = host();
+        const bool terminal = isatty(STDERR_FILENO) != 0;
+        const auto data = substitute::upload(*h, [&](std::size_t done, std::size_t total) {
+            if (terminal) {
+                std::cerr << "\rupload " << done << "/" << total << std::flush;
+            }
+        });
+        if (terminal) {
+            std::cerr << "\n";
+        }
+        nlohmann::ordered_json doc;
+        doc["device"] = utf8(h->value(u"tag").deref().holds<std::u16string>()
+                                 ? h->value(u"tag").as<std::u16string>()
+                                 : u"");
+        nlohmann::ordered_json values = nlohmann::ordered_json::object();
+        for (const auto& [name, value] : data) {
+            values[utf8(name)] = toJson(value);
+        }
+        doc["values"] = values;
+        if (file.empty()) {
+            std::cout << doc.dump(2) << "\n";
+        } else {
+            std::ofstream out(file);
+            out << doc.dump(2) << "\n";
+            if (!out) {
+                std::cerr << "tessaro-dd: cannot write " << file << "\n";
+                return 1;
+            }
+            std::cout << data.size() << " values written to " << file << "\n";
+        }
+        return 0;
+    }
+
+    int downloadVerb() {
+        auto h = host();
+        std::ifstream in(file);
+        if (!in) {
+            throw UsageError("cannot read " + file);
+        }
+        substitute::DataSet data;
+        try {
+            const auto doc = nlohmann::json::parse(in);
+            for (const auto& [n, v] : doc.at("values").items()) {
+                const std::u16string name = utf16(n);
+                if (!h->item(host::kVariableKind, name)) {
+                    throw UsageError(file + ": no variable named \"" + n + "\"");
+                }
+                h->setValueText(name, utf16(v.is_string() ? v.get<std::string>() : v.dump()));
+                data.emplace_back(name, h->value(name));
+            }
+        } catch (const nlohmann::json::exception& e) {
+            throw UsageError(file + " is no data set: " + e.what());
+        } catch (const host::Error& e) {
+            throw UsageError(file + ": " + utf8(e.message()));
+        }
+        const auto report = substitute::download(*h, data);
+        if (!report.aborted.empty()) {
+            std::cout << "download stopped: " << utf8(report.aborted) << "\n";
+            return 1;
+        }
+        std::cout << report.written.size() << " variables written\n";
+        for (const auto& r : report.refusals) {
+            std::cout << "refused: " << utf8(r.variable) << " (command " << r.command
+                      << ", response " << int(r.code) << ": " << utf8(r.text) << ")\n";
+        }
+        return report.refusals.empty() ? 0 : 1;
+    }
+
+    int monitorVerb() {
+        auto h = host();
+        std::signal(SIGINT, onMonitorInterrupt);
+        if (csv) {
+            std::cout << "time_s,pv,pv_unit,current_mA,percent_range,device_status\n";
+        }
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; (count == 0 || i < count) && stopMonitor == 0; ++i) {
+            if (i > 0) {
+                std::this_thread::sleep_for(std::chrono::duration<double>(interval));
+            }
+            const auto x = h->link()->send(3);
+            h->link()->send(2);
+            const double t =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const auto pv = h->value(u"measured_parameter").number();
+            const auto unit = h->value(u"lin_units").number();
+            const auto mA = h->value(u"output_current").number();
+            const auto pct = h->value(u"percent_range").number();
+            if (csv) {
+                std::cout << std::fixed << std::setprecision(3) << t << std::defaultfloat
+                          << std::setprecision(7) << "," << pv << "," << static_cast<int>(unit)
+                          << "," << mA << "," << pct << "," << int(x.deviceStatus) << std::endl;
+            } else {
+                std::cout << std::fixed << std::setprecision(3) << "PV " << pv << " (unit "
+                          << static_cast<int>(unit) << ")  current " << mA << " mA  " << pct
+                          << " %  status 0x" << std::hex << int(x.deviceStatus) << std::dec
+                          << std::endl;
+            }
+        }
+        std::signal(SIGINT, SIG_DFL);
+        return 0;
+    }
+
+    int frameVerb() {
+        auto h = openHost(options);
+        const substitute::VariableNumbers numbers(*h);
+        std::u16string name;
+        for (const auto& n : h->names(host::kCommandKind)) {
+            auto* c = dynamic_cast<substitute::Command*>(h->computed(host::kCommandKind, n).get());
+            if (c != nullptr && c->number == frameCommand) {
+                name = n;
+            }
+        }
+        if (name.empty()) {
+            throw UsageError("the device description defines no command " +
+                             std::to_string(frameCommand));
+        }
+        if (!h->values().contains(u"variable_array_index")) {
+            h->setValue(u"variable_array_index", std::int32_t{1}); // parameter 1: a layout to show
+        }
+        const auto layout = substitute::computeLayout(*h, name, numbers);
+        const hart::TransactionLayout* t =
+            frameTransaction < 0 ? &layout.standard()
+                                 : layout.transaction(static_cast<std::int16_t>(frameTransaction));
+        if (t == nullptr) {
+            throw UsageError("command " + std::to_string(frameCommand) + " has no transaction " +
+                             std::to_string(frameTransaction));
+        }
+        std::cout << "command " << frameCommand << " " << utf8(name) << ", transaction "
+                  << t->number << "\n";
+        substitute::CacheValues cache(*h, numbers);
+        for (const auto* part : {"request", "reply"}) {
+            const hart::ItemList& list = part[2] == 'q' ? t->request : t->reply;
+            std::cout << part << ": " << hart::wireLength(list) << " data bytes\n";
+            std::size_t offset = 0;
+            std::uint8_t shared = 0;
+            for (const auto& item : list.view()) {
+                if (item.mask != 0 && shared != 0 && (shared & item.mask) == 0) {
+                    offset -= 1; // shares the byte of the masked item before it
+                }
+                shared = item.mask != 0 ? static_cast<std::uint8_t>(shared | item.mask) : 0;
+                const std::size_t bytes = item.mask != 0 ? 1 : hart::itemBytes(item);
+                std::cout << "  byte " << offset
+                          << (bytes > 1 ? "-" + std::to_string(offset + bytes - 1) : "") << ": "
+                          << (item.encoding == hart::Encoding::Unresolved ? std::string("?")
+                              : item.variable == hart::kNoVariable
+                                  ? "constant " + std::to_string(item.constant)
+                                  : utf8(numbers.name(item.variable)))
+                          << " (" << hart::encodingName(item.encoding);
+                if (item.encoding == hart::Encoding::PackedAscii) {
+                    std::cout << ", " << int(item.size) << " characters";
+                }
+                if (item.mask != 0) {
+                    std::cout << ", mask " << hart::hexByte(item.mask);
+                }
+                if (item.isIndex) {
+                    std::cout << ", index item";
+                }
+                if (item.isInfo) {
+                    std::cout << ", info";
+                }
+                std::cout << ")\n";
+                offset += bytes;
+            }
+            hart::Frame frame;
+            frame.type = part[2] == 'q' ? hart::FrameType::Request : hart::FrameType::Reply;
+            frame.command = layout.command;
+            frame.address = hart::Address::shortForm(0);
+            try {
+                hart::encodeFrom(list, cache, frame, {layout.command, t->number, part});
+                std::cout << "  example with the host's default values (polling address 0):\n  "
+                          << hart::hex(hart::encode(frame, hart::kDefaultPreambles)) << "\n";
+            } catch (const hart::CodecError& e) {
+                std::cout << "  (no example: " << e.what() << ")\n";
+            }
+        }
+        return 0;
+    }
+
+    int identityVerb() {
+        auto h = host();
+        if (!longAddress.empty()) {
+            h->link()->send(0);
+            std::cout << "device answering command 0 at its long address\n";
+        } else {
+            std::cout << "device answering command 0 at polling address " << polling << "\n";
+        }
+        const auto& a = h->link()->device();
+        for (const char16_t* n :
+             {u"manufacturer_id", u"device_type", u"device_id", u"request_preambles",
+              u"universal_revision", u"transmitter_revision", u"software_revision",
+              u"hardware_revision", u"physical_signaling_code", u"device_flags"}) {
+            std::cout << "  " << utf8(n) << ": " << shown(h->value(n)) << "\n";
+        }
+        std::cout << "  long address: " << hart::hex(a.unique) << "\n";
+        return 0;
+    }
+};
+
+DeviceVerbs::DeviceVerbs(CLI::App& app, Options& options) : s_(std::make_unique<State>(options)) {
+    app.add_option("--device", url_,
+                   "Talk to a transmitter: sim, hartip://HOST[:PORT], hartip+udp://HOST[:PORT], "
+                   "serial:PATH[?rts=1]");
+    app.add_option("--polling", s_->polling, "Polling address of the device (default 0)")
+        ->check(CLI::Range(0, 63));
+    app.add_option("--long-address", s_->longAddress,
+                   "Talk to the device with this unique address (10 hex digits, e.g. "
+                   "11070A1B2C) instead of asking command 0 at the polling address");
+    app.add_flag("--verbose", s_->verbose, "Show every HART frame in hex with its fields");
+    s_->identity = app.get_subcommand("identity");
+    s_->tree = app.get_subcommand("tree");
+    s_->run = app.get_subcommand("run");
+    s_->read = app.add_subcommand("read", "Read variables from the device (--device)");
+    s_->read->add_option("VAR", s_->names, "Variable names")->required();
+    s_->write = app.add_subcommand("write", "Write variables to the device (--device)");
+    s_->write->add_option("ASSIGNMENT", s_->names, "VAR=VALUE")->required();
+    s_->upload = app.add_subcommand("upload", "Read the device's whole data set (--device)");
+    s_->upload->add_option("--out", s_->file, "Write the data set to FILE.json");
+    s_->download =
+        app.add_subcommand("download", "Write a data set to the device, with its hooks (--device)");
+    s_->download->add_option("FILE", s_->file, "Data set from upload")->required();
+    s_->monitor = app.add_subcommand("monitor", "Poll PV, current and status (--device)");
+    s_->monitor->add_flag("--csv", s_->csv, "Comma-separated values for plotting");
+    s_->monitor->add_option("--count", s_->count, "Stop after N polls (default: until Ctrl-C)");
+    s_->monitor->add_option("--interval", s_->interval, "Seconds between polls (default 1)");
+    s_->frame = app.add_subcommand("frame", "Request and reply layout of a command (offline)");
+    s_->frame->add_option("CMD", s_->frameCommand, "Command number")->required();
+    s_->frame->add_option("--transaction", s_->frameTransaction, "Transaction number");
+
+    options.attach = [this](substitute::Host& host) {
+        if (url_.empty()) {
+            return;
+        }
+        try {
+            auto& link = host.attach(s_->open(url_), hart::Address::shortForm(0));
+            if (s_->verbose) {
+                link.observer = [&link](const hart::Frame& frame, const hart::ItemList* layout) {
+                    std::cerr << fields(frame, layout, link.numbers());
+                };
+            }
+            if (!s_->longAddress.empty()) {
+                link.setDevice(hart::Address::longForm(parseUnique(s_->longAddress)));
+                return;
+            }
+            const auto x = link.identify(static_cast<std::uint8_t>(s_->polling));
+            if (x.responseCode != 0) {
+                throw hartlink::LinkError("command 0 answered with response code " +
+                                          std::to_string(x.responseCode));
+            }
+        } catch (const hartlink::LinkError& e) {
+            throw host::Error(host::kFail, utf16(std::string("device: ") + e.what()));
+        } catch (const hart::CodecError& e) {
+            throw host::Error(host::kFail, utf16(std::string("device: ") + e.what()));
+        }
+    };
+}
+
+DeviceVerbs::~DeviceVerbs() = default;
+
+std::optional<int> DeviceVerbs::dispatch() {
+    if (s_->frame->parsed()) {
+        return s_->frameVerb();
+    }
+    const bool deviceVerb = s_->read->parsed() || s_->write->parsed() || s_->upload->parsed() ||
+                            s_->download->parsed() || s_->monitor->parsed();
+    if (deviceVerb && url_.empty()) {
+        throw UsageError("this verb talks to a transmitter: give --device URL (e.g. --device sim)");
+    }
+    try {
+        if (s_->identity->parsed() && !url_.empty()) {
+            return s_->identityVerb();
+        }
+        if (s_->read->parsed()) {
+            return s_->readVerb();
+        }
+        if (s_->write->parsed()) {
+            return s_->writeVerb();
+        }
+        if (s_->upload->parsed()) {
+            return s_->uploadVerb();
+        }
+        if (s_->download->parsed()) {
+            return s_->downloadVerb();
+        }
+        if (s_->monitor->parsed()) {
+            return s_->monitorVerb();
+        }
+    } catch (const hartlink::LinkError& e) {
+        std::cerr << "tessaro-dd: device: " << e.what() << "\n";
+        return 1;
+    } catch (const hart::CodecError& e) {
+        std::cerr << "tessaro-dd: device: " << e.what() << "\n";
+        return 1;
+    }
+    return std::nullopt;
+}
+
+} // namespace tool
