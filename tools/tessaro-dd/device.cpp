@@ -405,14 +405,14 @@ struct DeviceVerbs::State {
                 std::cout << ")\n";
                 offset += bytes;
             }
-            hart::Frame frame;
-            frame.type = part[2] == 'q' ? hart::FrameType::Request : hart::FrameType::Reply;
-            frame.command = layout.command;
-            frame.address = hart::Address::shortForm(0);
+            hart::Frame example;
+            example.type = part[2] == 'q' ? hart::FrameType::Request : hart::FrameType::Reply;
+            example.command = layout.command;
+            example.address = hart::Address::shortForm(0);
             try {
-                hart::encodeFrom(list, cache, frame, {layout.command, t->number, part});
+                hart::encodeFrom(list, cache, example, {layout.command, t->number, part});
                 std::cout << "  example with the host's default values (polling address 0):\n  "
-                          << hart::hex(hart::encode(frame, hart::kDefaultPreambles)) << "\n";
+                          << hart::hex(hart::encode(example, hart::kDefaultPreambles)) << "\n";
             } catch (const hart::CodecError& e) {
                 std::cout << "  (no example: " << e.what() << ")\n";
             }

@@ -13,6 +13,7 @@
 #include "print.h"
 #include "run.h"
 #include "session.h"
+#include "simulate.h"
 #include "tree.h"
 
 namespace {
@@ -337,6 +338,7 @@ int run(int argc, char** argv) {
     runCmd->add_flag("--journal", run.journal, "Print the journal of the run instead");
 
     tool::DeviceVerbs device(app, options);
+    tool::SimulateVerb simulate(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& e) {
@@ -346,10 +348,11 @@ int run(int argc, char** argv) {
     }
     if (app.get_subcommands().empty()) {
         const auto rest = app.remaining();
-        throw tool::UsageError((rest.empty() ? std::string("a verb is required")
-                                             : "unknown verb \"" + rest.front() + "\"") +
-                               " (identity, list, show, journal, tree, run, read, write, upload, download, monitor, "
-                               "frame, simulate; --help for more)");
+        throw tool::UsageError(
+            (rest.empty() ? std::string("a verb is required")
+                          : "unknown verb \"" + rest.front() + "\"") +
+            " (identity, list, show, journal, tree, run, read, write, upload, download, monitor, "
+            "frame, simulate; --help for more)");
     }
     if (const auto rest = app.remaining(); !rest.empty()) {
         throw tool::UsageError("unexpected argument \"" + rest.front() + "\"");
@@ -366,6 +369,9 @@ int run(int argc, char** argv) {
     }
 
     if (const auto code = device.dispatch()) {
+        return *code;
+    }
+    if (const auto code = simulate.dispatch()) {
         return *code;
     }
     if (identityCmd->parsed()) {

@@ -1,0 +1,138 @@
+#include "simulate.h"
+
+#include <charconv>
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <stop_token>
+#include <thread>
+
+#include "link/hartip_server.h"
+#include "link/serial.h"
+#include "link/signals.h"
+#include "session.h"
+#include "sim/responder.h"
+
+namespace tool {
+namespace {
+
+// The first device keeps the factory device id; the others follow it, one polling address
+// each, so that a gateway can present them all by their long addresses.
+constexpr std::uint32_t kFirstDeviceId = 0x0A1B2C;
+constexpr int kMostDevices = 1000;
+
+struct Endpoint {
+    std::string address;
+    std::uint16_t port;
+};
+
+Endpoint parseListen(const std::string& text) {
+    const auto colon = text.rfind(':');
+    const std::string address = colon == std::string::npos ? text : text.substr(0, colon);
+    const std::string portText = colon == std::string::npos ? "5094" : text.substr(colon + 1);
+    unsigned port = 0;
+    const auto [end, ec] =
+        std::from_chars(portText.data(), portText.data() + portText.size(), port);
+    if (address.empty() || ec != std::errc() || end != portText.data() + portText.size() ||
+        port > 65535) {
+        throw UsageError("--listen \"" + text + "\": give ADDRESS:PORT (e.g. 127.0.0.1:5094)");
+    }
+    return {address, static_cast<std::uint16_t>(port)};
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("cannot read " + path);
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+SimulateVerb::SimulateVerb(CLI::App& app) {
+    command_ = app.add_subcommand("simulate", "Serve simulated transmitters on HART-IP or a "
+                                              "serial port until stopped");
+    command_->add_option("--listen", listen_, "HART-IP address and port (default 127.0.0.1:5094)");
+    command_->add_flag("--no-hartip", noHartIp_, "Serve on the serial port only");
+    command_->add_option("--serial", serial_, "Also answer on this serial port (e.g. a pty)");
+    command_->add_option("--devices", devices_, "Simulated devices at distinct addresses (1)")
+        ->check(CLI::Range(1, kMostDevices));
+    command_->add_option("--capture", capture_, "Write the HART-IP traffic to FILE.pcap");
+    command_->add_option("--state", state_,
+                         "Load the first device's state from FILE.json and save it on stop");
+    command_->add_option("--for", seconds_, "Stop after this many seconds (default: Ctrl-C)")
+        ->check(CLI::Range(0.0, 1e6));
+}
+
+std::optional<int> SimulateVerb::dispatch() {
+    if (!command_->parsed()) {
+        return std::nullopt;
+    }
+    return serve();
+}
+
+int SimulateVerb::serve() {
+    if (noHartIp_ && serial_.empty()) {
+        throw UsageError("simulate --no-hartip needs --serial PATH");
+    }
+    const Endpoint endpoint = parseListen(listen_);
+    const auto definitions = sim::Definitions::fromComponent();
+    sim::Gateway gateway;
+    for (int i = 0; i < devices_; ++i) {
+        gateway.add(std::make_unique<sim::Device>(definitions,
+                                                  kFirstDeviceId + static_cast<std::uint32_t>(i),
+                                                  static_cast<std::uint8_t>(i % 64)));
+    }
+    if (!state_.empty()) {
+        if (std::ifstream(state_).good()) {
+            gateway.device(0).load(readFile(state_));
+        }
+    }
+    const auto responder = gateway.responder();
+
+    std::stop_source stop;
+    const hartlink::StopOnSignals signals(stop);
+    std::unique_ptr<hartlink::HartIpServer> server;
+    if (!noHartIp_) {
+        hartlink::HartIpServerOptions options;
+        options.address = endpoint.address;
+        options.port = endpoint.port;
+        options.capturePath = capture_;
+        server = std::make_unique<hartlink::HartIpServer>(responder, options);
+        server->start();
+        std::cout << "serving " << devices_ << " simulated transmitter(s) on hartip://"
+                  << endpoint.address << ":" << server->tcpPort() << " (TCP and UDP)\n";
+    }
+    std::jthread serial;
+    if (!serial_.empty()) {
+        serial = std::jthread([this, responder, token = stop.get_token()] {
+            hartlink::serveSerial(serial_, responder, {}, token);
+        });
+        std::cout << "serving on serial:" << serial_ << "\n";
+    }
+    std::cout << (seconds_ > 0 ? "stopping after the given time" : "Ctrl-C stops") << std::endl;
+
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds_);
+    while (!stop.stop_requested() && (seconds_ <= 0 || std::chrono::steady_clock::now() < until)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    stop.request_stop();
+    if (server) {
+        server->stop();
+    }
+    if (serial.joinable()) {
+        serial.join();
+    }
+    if (!state_.empty()) {
+        std::ofstream(state_, std::ios::binary) << gateway.device(0).save();
+    }
+    std::cout << "stopped\n";
+    return 0;
+}
+
+} // namespace tool
