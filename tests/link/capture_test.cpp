@@ -146,6 +146,6 @@ TEST_P(Capture, TsharkReadsTheSessionAsSent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HartIp, Capture, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Udp" : "Tcp"; });
+                         [](const auto& param) { return param.param ? "Udp" : "Tcp"; });
 
 } // namespace

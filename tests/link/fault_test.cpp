@@ -44,7 +44,9 @@ Answer countTooSmall(const hart::Frame& r) {
 }
 Answer truncated(const hart::Frame& r) {
     auto b = reply(r);
-    b.resize(b.size() - 3);
+    // The last three bytes go (erase, not resize: a shrinking resize reads to GCC as a
+    // possible huge growth).
+    b.erase(b.end() - 3, b.end());
     return b;
 }
 Answer unknownDelimiter(const hart::Frame& r) {
