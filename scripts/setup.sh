@@ -3,6 +3,8 @@
 set -euo pipefail
 
 packages=(cmake make g++ python3 libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev)
+# The libFuzzer targets (scripts/fuzz.sh): clang with its fuzzer and sanitizer run-times.
+packages+=(clang-14 libclang-rt-14-dev)
 # The COM build (mingw-w64 cross compilers, widl, wine64 for the COM tests, pefile for the
 # static checks of the DLL); skipped with TESSARO_NO_COM=1.
 if [ "${TESSARO_NO_COM:-0}" != 1 ]; then

@@ -18,6 +18,14 @@ for preset in default sanitize; do
   grep -E "tests passed" "$log"
 done
 
+# ---- fuzz regression: each libFuzzer target over its seed corpus and a fixed number of runs ----
+if [ "${TESSARO_NO_FUZZ:-0}" != 1 ]; then
+  echo "== fuzz regression"
+  fuzz_start=$SECONDS
+  scripts/fuzz.sh --regress
+  echo "fuzz regression: $((SECONDS - fuzz_start)) s"
+fi
+
 if [ -x scripts/test-com.sh ] && [ "${TESSARO_NO_COM:-0}" != 1 ]; then
   echo "== COM build and tests"
   scripts/test-com.sh
