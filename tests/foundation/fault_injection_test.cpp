@@ -3,6 +3,7 @@
 // every method body under a few scripts.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
 #include "fault_sweep.h"
@@ -46,6 +47,16 @@ const ComputeRow kComputeMembers[] = {
      &DataModel::ComputeWriteAsOneSpecifier},
 };
 
+// The size of a sweep, in the test's output and its XML report.
+void report(const char* what, const Totals& totals) {
+    std::printf("[  sweep   ] %s: %llu cases, %llu faulted runs (%s), %llu went on\n", what,
+                static_cast<unsigned long long>(totals.subjects),
+                static_cast<unsigned long long>(totals.runs),
+                fault_sweep::exhaustive() ? "every position" : "sampled positions",
+                static_cast<unsigned long long>(totals.completed));
+    testing::Test::RecordProperty("faulted_runs", std::to_string(totals.runs));
+}
+
 void callCompute(substitute::Host& host, const ComputeRow& row, const std::u16string& name,
                  host::Ref<host::Object> obj) {
     if (row.attributes != nullptr) {
@@ -84,7 +95,7 @@ TEST(FaultSweep, EveryComputeMemberFailsCleanlyAtEveryHostCall) {
         }
     }
     EXPECT_EQ(substitute::liveObjects(), baseline) << "host objects leaked";
-    RecordProperty("faulted_runs", std::to_string(totals.runs));
+    report("Compute members", totals);
     EXPECT_GT(totals.runs, 0U);
 }
 
@@ -94,23 +105,26 @@ TEST(FaultSweep, EveryRegistrationFailsCleanlyAtEveryHostCall) {
                                   &DataModel::InitCollections,  &DataModel::InitMenus,
                                   &DataModel::InitEditDisplays, &DataModel::InitMethods,
                                   &DataModel::InitRelations,    &DataModel::InitArrays};
+    Totals totals;
     {
         // A fresh host for every run, since a registration cannot be repeated.
         std::unique_ptr<substitute::Host> fresh;
         for (const InitMember init : members) {
-            fault_sweep::sweep(Subject{"Init member " + std::to_string(&init - members),
-                                       [&]() -> substitute::Host& {
-                                           fresh.reset();
-                                           fresh = std::make_unique<substitute::Host>();
-                                           return *fresh;
-                                       },
-                                       [&](substitute::Host& h) {
-                                           (h.model().*init)(h.componentModel(), h.commandList(),
-                                                             h.relationList());
-                                       }});
+            totals +=
+                fault_sweep::sweep(Subject{"Init member " + std::to_string(&init - members),
+                                           [&]() -> substitute::Host& {
+                                               fresh.reset();
+                                               fresh = std::make_unique<substitute::Host>();
+                                               return *fresh;
+                                           },
+                                           [&](substitute::Host& h) {
+                                               (h.model().*init)(h.componentModel(),
+                                                                 h.commandList(), h.relationList());
+                                           }});
         }
     }
     EXPECT_EQ(substitute::liveObjects(), baseline) << "host objects leaked";
+    report("Init members", totals);
 }
 
 // The person at the host during a run as an abort method: answers every prompt and gives up
@@ -201,6 +215,7 @@ TEST(FaultSweep, EveryMethodBodyFailsCleanlyAtEveryHostCall) {
         host.script() = {};
     }
     EXPECT_EQ(substitute::liveObjects(), baseline) << "host objects leaked";
+    report("method bodies", totals);
     EXPECT_GT(totals.subjects, 34U * 4);
 }
 
