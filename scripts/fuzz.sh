@@ -32,8 +32,11 @@ for t in "${targets[@]}"; do
   seeds=fuzz/corpus/$t
   if [ "$mode" = regress ]; then
     # Every seed once, then a fixed number of mutations with a fixed seed: the same work on
-    # every run.
-    "$build/fuzz_$t" -runs="${TESSARO_FUZZ_RUNS:-2000}" -seed=1 -max_len=512 "$seeds" \
+    # every run. New inputs go to a scratch folder (libFuzzer writes into the first one), so
+    # the checked-in corpus stays as it is.
+    scratch=$build/regress/$t
+    rm -rf "$scratch" && mkdir -p "$scratch"
+    "$build/fuzz_$t" -runs="${TESSARO_FUZZ_RUNS:-2000}" -seed=1 -max_len=512 "$scratch" "$seeds" \
       >"$build/$t.log" 2>&1 || { cat "$build/$t.log"; echo "fuzz_$t failed"; exit 1; }
     echo "fuzz_$t: $(grep -Eo 'Done [0-9]+ runs' "$build/$t.log" | tail -1), $(grep -Eo 'cov: [0-9]+' "$build/$t.log" | tail -1)"
   else
