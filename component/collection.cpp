@@ -1,6 +1,7 @@
 #include "component/collection.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace component {
 
@@ -40,8 +41,12 @@ host::Variant Collection::Item(const host::Variant& index) {
         }
         throw host::Error(host::kInvalidArg, u"No element with that key");
     }
+    // A position must be a whole number from 1 to Count. NaN, an infinity or a fraction is
+    // refused as invalid argument like any position outside the collection, the answer Visual
+    // Basic's Collection gives ("Invalid procedure call or argument"); it is never rounded.
     const double position = i.number();
-    if (position < 1 || position > static_cast<double>(items_.size())) {
+    if (!(position >= 1 && position <= static_cast<double>(items_.size())) ||
+        position != std::floor(position)) {
         throw host::Error(host::kInvalidArg, u"Collection index out of range");
     }
     return items_[static_cast<std::size_t>(position) - 1].second;

@@ -18,7 +18,12 @@ class Collection final : public host::Collection {
     std::int32_t get_Count() override;
     std::vector<host::Variant> Enumerate() override;
 
+    // Keeps `owner` alive as long as this collection: the object that by-reference items
+    // point into.
+    void keepAlive(host::Ref<host::Object> owner) { owner_ = std::move(owner); }
+
   private:
+    host::Ref<host::Object> owner_;
     std::vector<std::pair<std::u16string, host::Variant>> items_;
 };
 

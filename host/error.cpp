@@ -2,57 +2,108 @@
 
 namespace host {
 
-Error::Error(std::int32_t code, std::u16string message)
-    : std::runtime_error(toUtf8(message)), code_(code), message_(std::move(message)) {}
+namespace {
 
-std::string toUtf8(std::u16string_view text) {
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool isHighSurrogate(char32_t c) {
+    return c >= 0xD800 && c < 0xDC00;
+}
+bool isLowSurrogate(char32_t c) {
+    return c >= 0xDC00 && c < 0xE000;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Walks UTF-16 code points; a lone surrogate is handed to `lone`, which returns the code point
+// to write instead (or throws).
+template <class Lone> std::string encode(std::u16string_view text, Lone lone) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] < 0xE000) {
+        if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        } else if (isHighSurrogate(c) || isLowSurrogate(c)) {
+            c = lone();
         }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        appendUtf8(out, c);
     }
     return out;
+}
+
+[[noreturn]] void invalidUtf8() {
+    throw Error(kInvalidArg, u"The text is not valid UTF-8");
+}
+
+} // namespace
+
+Error::Error(std::int32_t code, std::u16string message)
+    : std::runtime_error(toUtf8Lossy(message)), code_(code), message_(std::move(message)) {}
+
+std::string toUtf8(std::u16string_view text) {
+    return encode(text, []() -> char32_t {
+        throw Error(kInvalidArg, u"The text holds a lone UTF-16 surrogate");
+    });
+}
+
+std::string toUtf8Lossy(std::u16string_view text) {
+    return encode(text, [] { return kReplacement; });
 }
 
 std::u16string fromUtf8(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
-        auto b = static_cast<unsigned char>(text[i]);
-        char32_t c = b;
+        const auto lead = static_cast<unsigned char>(text[i++]);
+        char32_t c = lead;
         std::size_t extra = 0;
-        if (b >= 0xF0) {
-            c = b & 0x07;
-            extra = 3;
-        } else if (b >= 0xE0) {
-            c = b & 0x0F;
-            extra = 2;
-        } else if (b >= 0xC0) {
-            c = b & 0x1F;
+        char32_t least = 0; // the smallest code point this length may carry (no overlong forms)
+        if (lead < 0x80) {
+            extra = 0;
+        } else if (lead >= 0xC2 && lead < 0xE0) {
+            c = lead & 0x1F;
             extra = 1;
+            least = 0x80;
+        } else if (lead >= 0xE0 && lead < 0xF0) {
+            c = lead & 0x0F;
+            extra = 2;
+            least = 0x800;
+        } else if (lead >= 0xF0 && lead < 0xF5) {
+            c = lead & 0x07;
+            extra = 3;
+            least = 0x10000;
+        } else {
+            invalidUtf8(); // a continuation byte without a lead, C0, C1 or F5..FF
         }
-        ++i;
-        for (std::size_t k = 0; k < extra && i < text.size(); ++k, ++i) {
-            c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+        if (text.size() - i < extra) {
+            invalidUtf8(); // truncated sequence
+        }
+        for (std::size_t k = 0; k < extra; ++k, ++i) {
+            const auto next = static_cast<unsigned char>(text[i]);
+            if ((next & 0xC0) != 0x80) {
+                invalidUtf8();
+            }
+            c = (c << 6) | (next & 0x3F);
+        }
+        if (c < least || c > 0x10FFFF || isHighSurrogate(c) || isLowSurrogate(c)) {
+            invalidUtf8();
         }
         if (c >= 0x10000) {
             c -= 0x10000;

@@ -15,6 +15,7 @@ inline constexpr std::int32_t kFail = static_cast<std::int32_t>(0x80004005);    
 inline constexpr std::int32_t kTypeMismatch =
     static_cast<std::int32_t>(0x80020005); // DISP_E_TYPEMISMATCH
 inline constexpr std::int32_t kInvalidArg = static_cast<std::int32_t>(0x80070057); // E_INVALIDARG
+inline constexpr std::int32_t kOverflow = static_cast<std::int32_t>(0x8002000A); // DISP_E_OVERFLOW
 
 class Error : public std::runtime_error {
   public:
@@ -28,8 +29,12 @@ class Error : public std::runtime_error {
     std::u16string message_;
 };
 
-// UTF-16 <-> UTF-8 for messages, tools and journals.
+// UTF-16 <-> UTF-8 for messages, tools and journals. Both are strict: a lone surrogate, an
+// overlong or truncated sequence, an encoded surrogate or a code point above U+10FFFF is
+// refused with host::Error (kInvalidArg) instead of being passed on silently.
 std::string toUtf8(std::u16string_view text);
 std::u16string fromUtf8(std::string_view text);
+// For texts that must always be shown (error messages): every lone surrogate becomes U+FFFD.
+std::string toUtf8Lossy(std::u16string_view text);
 
 } // namespace host

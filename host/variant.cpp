@@ -1,7 +1,8 @@
 #include "host/variant.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
+#include <string_view>
 
 namespace host {
 
@@ -10,11 +11,15 @@ namespace {
     throw Error(kTypeMismatch, u"Type mismatch: " + std::u16string(what));
 }
 
+// Locale-free: the decimal point is always ".", whatever LC_NUMERIC the host process runs
+// with, and only decimal forms are read (no hexadecimal, no "inf" or "nan").
 double parseNumber(const std::u16string& text) {
+    const auto notANumber = [&]() { mismatch(u"the text \"" + text + u"\" is not a number"); };
     std::string narrow;
+    narrow.reserve(text.size());
     for (char16_t c : text) {
         if (c > 0x7F) {
-            mismatch(u"the text \"" + text + u"\" is not a number");
+            notANumber();
         }
         narrow += static_cast<char>(c);
     }
@@ -24,11 +29,18 @@ double parseNumber(const std::u16string& text) {
     if (first == std::string::npos) {
         mismatch(u"an empty text is not a number");
     }
-    narrow = narrow.substr(first, last - first + 1);
-    char* end = nullptr;
-    const double value = std::strtod(narrow.c_str(), &end);
-    if (end != narrow.c_str() + narrow.size() || !std::isfinite(value)) {
-        mismatch(u"the text \"" + text + u"\" is not a number");
+    std::string_view digits(narrow.data() + first, last - first + 1);
+    // from_chars takes a leading "-" but not a "+".
+    if (digits.starts_with('+')) {
+        digits.remove_prefix(1);
+        if (digits.starts_with('-') || digits.starts_with('+')) {
+            notANumber();
+        }
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value)) {
+        notANumber();
     }
     return value;
 }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -74,5 +76,17 @@ class Variant {
                  std::u16string, Ref<Object>, ArrayI4, ByRef>
         v_;
 };
+
+// A number as an integer of type T, truncated toward zero; NaN, an infinity or a value whose
+// whole part T cannot hold is an overflow error, never a wrapped or undefined result.
+template <class T>
+requires std::is_integral_v<T> T narrow(double value) {
+    constexpr double below = static_cast<double>(std::numeric_limits<T>::min()) - 1.0;
+    constexpr double above = static_cast<double>(std::numeric_limits<T>::max()) + 1.0;
+    if (!(value > below && value < above)) {
+        throw Error(kOverflow, u"Overflow: the value does not fit the integer type");
+    }
+    return static_cast<T>(value);
+}
 
 } // namespace host

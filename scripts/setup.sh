@@ -7,6 +7,8 @@ packages=(cmake ninja-build ccache g++ python3 libgtest-dev libcli11-dev nlohman
 # The live link: Asio for HART-IP and serial I/O; socat (linked pseudo-terminals) and tshark
 # (an independent HART-IP decoder) for its tests.
 packages+=(libasio-dev socat tshark)
+# The libFuzzer targets (scripts/fuzz.sh): clang with its fuzzer and sanitizer run-times.
+packages+=(clang-14 libclang-rt-14-dev)
 # The COM build (mingw-w64 cross compilers, widl, wine64 for the COM tests, pefile for the
 # static checks of the DLL); skipped with TESSARO_NO_COM=1.
 if [ "${TESSARO_NO_COM:-0}" != 1 ]; then

@@ -3,6 +3,7 @@
 #   the product and tessaro-dd at -O2 (warnings as errors) with the command-line checks,
 #   every test under the address and undefined-behaviour sanitizers (-O1),
 #   the code checks (format, clang-tidy on changed files),
+#   the fuzz targets over their seed corpora (TESSARO_NO_FUZZ=1 skips them),
 #   the COM builds: the 32-bit product DLL with its static checks, the COM tests under wine64.
 # With --quick: the native build and all its tests only, for the inner loop.
 set -euo pipefail
@@ -79,6 +80,13 @@ stage_done
 stage "code checks"
 scripts/check.sh
 stage_done
+
+# Each libFuzzer target over its seed corpus and a fixed number of runs (its own clang build).
+if [ "${TESSARO_NO_FUZZ:-0}" != 1 ]; then
+    stage "fuzz regression"
+    scripts/fuzz.sh --regress
+    stage_done
+fi
 
 if [ "${TESSARO_NO_COM:-0}" != 1 ]; then
     scripts/test-com.sh

@@ -44,7 +44,7 @@ class ComponentModel final : public Hosted<host::ComponentModel> {
     Ref<host::MethodContext> CreateMethodContext(const Ref<host::Object>& obj,
                                                  const std::u16string& name) override {
         rec().enter();
-        Ref<host::MethodContext> context = makeMethodContext(recorder(), host_);
+        Ref<host::MethodContext> context = rec().orNothing(makeMethodContext(recorder(), host_));
         rec().log(*this, "CreateMethodContext", Access::Call, {obj, name}, context);
         return context;
     }
@@ -91,6 +91,7 @@ class Kernel final : public Hosted<host::Kernel> {
                 }
             }
         }
+        found = rec().orNothing(found);
         rec().log(*this, "GetArrayElement", Access::Call, {view, index}, found);
         return found;
     }
@@ -113,6 +114,7 @@ class Kernel final : public Hosted<host::Kernel> {
                 }
             }
         }
+        found = rec().orNothing(found);
         rec().log(*this, "GetCollectionMember", Access::Call, {view, name}, found);
         return found;
     }
@@ -124,7 +126,7 @@ class Kernel final : public Hosted<host::Kernel> {
     template <class T>
     Ref<T> lookup(std::string_view member, const Ref<host::ItemRef>& ref, host::ItemKind kind) {
         rec().enter();
-        Ref<T> result = cast<T>(host_->computed(kind, refName(ref)));
+        Ref<T> result = rec().orNothing(cast<T>(host_->computed(kind, refName(ref))));
         rec().log(*this, member, Access::Call, {ref}, result);
         return result;
     }
@@ -147,7 +149,7 @@ class Kernel final : public Hosted<host::Kernel> {
 Ref<host::ItemDefinition> ItemRegistry::Find(const Ref<host::ItemRef>& ref) {
     rec().enter();
     auto* r = dynamic_cast<ItemRef*>(ref.get());
-    Ref<host::ItemDefinition> found = r ? lookup(r->name, r->kind) : nullptr;
+    Ref<host::ItemDefinition> found = rec().orNothing(r ? lookup(r->name, r->kind) : nullptr);
     rec().log(*this, "Find", Access::Call, {ref}, found);
     return found;
 }
@@ -179,8 +181,12 @@ Ref<ItemDefinition> ItemRegistry::lookup(std::u16string_view name, std::int32_t 
 
 // ---- library ----
 
-Ref<host::Object> Library::Create(const host::Guid& /*clsid*/, std::string_view name) {
+Ref<host::Object> Library::Create(const host::Guid& clsid, std::string_view name) {
     recorder_->enter();
+    return recorder_->orNothing(make(clsid, name));
+}
+
+Ref<host::Object> Library::make(const host::Guid& /*clsid*/, std::string_view name) {
     const auto& r = recorder_;
     if (name == "ItemRef")
         return host::make<ItemRef>(r);

@@ -35,6 +35,7 @@ class Library final : public host::Library {
     Ref<host::Object> Create(const host::Guid& clsid, std::string_view name) override;
 
   private:
+    Ref<host::Object> make(const host::Guid& clsid, std::string_view name);
     std::shared_ptr<Recorder> recorder_;
     Host* host_;
 };
@@ -157,6 +158,10 @@ class Host {
     // Sets from text ("--set VAR=VALUE"), typed after the variable's definition.
     void setValueText(const std::u16string& variable, const std::u16string& text);
     [[nodiscard]] const std::map<std::u16string, host::Variant>& values() const { return values_; }
+    // Puts back a parameter cache saved from values() (tests that repeat a method run).
+    void restoreValues(std::map<std::u16string, host::Variant> saved) {
+        values_ = std::move(saved);
+    }
 
     // The texts the component sent to the error sink.
     std::vector<std::u16string>& errors() { return errors_; }

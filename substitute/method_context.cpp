@@ -133,14 +133,14 @@ class MethodContext : public Hosted<host::MethodContext> {
     }
     std::int16_t GetIntegerValue(const std::u16string& name) override {
         return rec().call(*this, "GetIntegerValue", {name},
-                          static_cast<std::int16_t>(host_->value(name).number()));
+                          host::narrow<std::int16_t>(host_->value(name).number()));
     }
     bool SetLongValue(const std::u16string& name, std::int32_t value) override {
         return assign("SetLongValue", name, value);
     }
     std::int32_t GetLongValue(const std::u16string& name) override {
         return rec().call(*this, "GetLongValue", {name},
-                          static_cast<std::int32_t>(host_->value(name).number()));
+                          host::narrow<std::int32_t>(host_->value(name).number()));
     }
     bool RemoveAbortMethod(const std::u16string& name) override {
         rec().enter();
@@ -170,7 +170,7 @@ class MethodContext : public Hosted<host::MethodContext> {
                 status_ = 1;
             }
         } else if (!host_->script().answers.empty()) {
-            choice = static_cast<std::int32_t>(host_->script().answers.front());
+            choice = host::narrow<std::int32_t>(host_->script().answers.front());
             host_->script().answers.pop_front();
         }
         rec().log(*this, "SelectFromList", Access::Call, {prompt, ids, options}, choice);
@@ -371,7 +371,7 @@ std::u16string formatValue(Host& host, const std::u16string& name) {
         std::array<char, 64> buf{};
         if (integral) {
             std::snprintf(buf.data(), buf.size(), format.c_str(),
-                          static_cast<long>(v.number())); // NOLINT: format from the definition
+                          host::narrow<long>(v.number())); // NOLINT: format from the definition
         } else if (format.find_first_of("eEfgG") != std::string::npos) {
             std::snprintf(buf.data(), buf.size(), format.c_str(), v.number()); // NOLINT
         } else {

@@ -1,5 +1,7 @@
 #include "substitute/objects.h"
 
+#include <cmath>
+
 #include "substitute/host.h"
 
 namespace substitute {
@@ -61,7 +63,7 @@ void ItemRefCollection::Add(const Variant& item, const Variant& /*key*/) {
 
 Variant ItemRefCollection::Item(const Variant& index) {
     const double i = index.number();
-    if (i < 1 || i > static_cast<double>(items.size())) {
+    if (!(i >= 1 && i <= static_cast<double>(items.size())) || i != std::floor(i)) {
         throw host::Error(host::kInvalidArg, u"Collection index out of range");
     }
     return rec().call(*this, "Item", {index}, Variant(items[static_cast<std::size_t>(i) - 1]));

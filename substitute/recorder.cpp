@@ -36,9 +36,8 @@ std::int64_t liveObjects() {
     return live;
 }
 
-std::string jsonString(std::u16string_view text) {
-    const std::string utf8 = host::toUtf8(text);
-    std::string out = "\"";
+namespace {
+void appendEscaped(std::string& out, std::string_view utf8) {
     for (const char c : utf8) {
         switch (c) {
         case '"':
@@ -65,6 +64,36 @@ std::string jsonString(std::u16string_view text) {
                 out += c;
             }
         }
+    }
+}
+
+bool isSurrogate(char16_t c) {
+    return c >= 0xD800 && c < 0xE000;
+}
+bool startsPair(std::u16string_view text, std::size_t at) {
+    return text[at] < 0xDC00 && at + 1 < text.size() && text[at + 1] >= 0xDC00 &&
+           text[at + 1] < 0xE000;
+}
+} // namespace
+
+// A lone UTF-16 surrogate, which UTF-8 cannot carry, is written as its JSON escape; the rest
+// of the text is UTF-8.
+std::string jsonString(std::u16string_view text) {
+    std::string out = "\"";
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t end = i;
+        while (end < text.size() && (!isSurrogate(text[end]) || startsPair(text, end))) {
+            end += isSurrogate(text[end]) ? 2 : 1;
+        }
+        appendEscaped(out, host::toUtf8(text.substr(i, end - i)));
+        if (end < text.size()) {
+            std::array<char, 8> hex{};
+            std::snprintf(hex.data(), hex.size(), "\\u%04x", static_cast<unsigned>(text[end]));
+            out += hex.data();
+            ++end;
+        }
+        i = end;
     }
     return out + "\"";
 }

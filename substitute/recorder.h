@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -33,6 +34,9 @@ class Tracked {
 // Substitute objects alive in this process (leak checks).
 std::int64_t liveObjects();
 
+template <class T> struct IsRef : std::false_type {};
+template <class T> struct IsRef<host::Ref<T>> : std::true_type {};
+
 class Recorder {
   public:
     // A journal longer than this makes the next host call fail instead of filling the memory.
@@ -50,6 +54,7 @@ class Recorder {
     R get(const host::Object& obj, std::string_view member, R result,
           const std::vector<host::Variant>& args = {}) {
         enter();
+        result = orNothing(std::move(result));
         log(obj, member, Access::Get, args, host::Variant(result));
         return result;
     }
@@ -72,6 +77,7 @@ class Recorder {
     R call(const host::Object& obj, std::string_view member, const std::vector<host::Variant>& args,
            R result) {
         enter();
+        result = orNothing(std::move(result));
         log(obj, member, Access::Call, args, host::Variant(result));
         return result;
     }
@@ -87,7 +93,28 @@ class Recorder {
     // The Nth counted call from now (1 = the next one) throws; 0 disarms.
     void failAt(std::uint64_t n) {
         failAt_ = n;
+        nothingAt_ = 0;
         counted_ = 0;
+    }
+    // The Nth counted call from now, if it returns an object, returns Nothing instead (a host
+    // that has no such object); 0 disarms.
+    void nothingAt(std::uint64_t n) {
+        nothingAt_ = n;
+        failAt_ = 0;
+        counted_ = 0;
+    }
+    // The result of the call just entered: Nothing when this is the call chosen to give Nothing.
+    template <class R> R orNothing(R result) const {
+        if (suspended_ == 0 && nothingAt_ != 0 && counted_ == nothingAt_) {
+            if constexpr (IsRef<R>::value) {
+                return R();
+            } else if constexpr (std::is_same_v<R, host::Variant>) {
+                if (result.template holds<host::Ref<host::Object>>()) {
+                    return host::Ref<host::Object>();
+                }
+            }
+        }
+        return result;
     }
     [[nodiscard]] std::uint64_t counted() const { return counted_; }
 
@@ -113,6 +140,7 @@ class Recorder {
     bool recording_ = false;
     int suspended_ = 0;
     std::uint64_t failAt_ = 0;
+    std::uint64_t nothingAt_ = 0;
     std::uint64_t counted_ = 0;
     std::vector<std::string> journal_;
     std::unordered_map<std::uint64_t, std::string> names_;         // by serial

@@ -80,7 +80,11 @@ void toVariant(const host::Variant& value, VARIANT& out) {
         }
         for (LONG i = 0; i < static_cast<LONG>(items.size()); ++i) {
             std::int32_t item = items[static_cast<std::size_t>(i)];
-            SafeArrayPutElement(array, &i, &item);
+            const HRESULT hr = SafeArrayPutElement(array, &i, &item);
+            if (FAILED(hr)) {
+                SafeArrayDestroy(array);
+                throw host::Error(static_cast<std::int32_t>(hr), u"An array cannot be filled");
+            }
         }
         V_VT(&out) = VT_ARRAY | VT_I4;
         V_ARRAY(&out) = array;
@@ -90,39 +94,78 @@ void toVariant(const host::Variant& value, VARIANT& out) {
 }
 
 namespace {
-host::ArrayI4 readArray(SAFEARRAY* array, VARTYPE type) {
-    host::ArrayI4 out;
+
+constexpr int kMaxRefDepth = 8;
+
+void check(HRESULT hr, std::u16string_view what) {
+    if (FAILED(hr)) {
+        throw host::Error(static_cast<std::int32_t>(hr), std::u16string(what));
+    }
+}
+
+// A one-dimensional array whose elements are what the VARIANT says they are: the element
+// type is read from the array itself, so a VT_ARRAY | VT_I4 whose array holds wider elements
+// is refused instead of copied over a 4-byte local.
+host::ArrayI4 readArray(SAFEARRAY* array, VARTYPE declared) {
     if (array == nullptr || SafeArrayGetDim(array) != 1) {
         throw host::Error(host::kTypeMismatch, u"Only one-dimensional arrays are supported");
     }
+    VARTYPE held = VT_EMPTY;
+    check(SafeArrayGetVartype(array, &held), u"The array's element type is unknown");
+    const UINT size = SafeArrayGetElemsize(array);
+    const bool fits = held == declared &&
+                      (declared == VT_I4 ? size == sizeof(std::int32_t) : size == sizeof(VARIANT));
+    if (!fits) {
+        throw host::Error(host::kTypeMismatch, u"The array does not hold the declared elements");
+    }
     LONG low = 0;
     LONG high = -1;
-    SafeArrayGetLBound(array, 1, &low);
-    SafeArrayGetUBound(array, 1, &high);
+    check(SafeArrayGetLBound(array, 1, &low), u"The array's bounds are unknown");
+    check(SafeArrayGetUBound(array, 1, &high), u"The array's bounds are unknown");
+    host::ArrayI4 out;
     for (LONG i = low; i <= high; ++i) {
-        if (type == VT_I4) {
+        if (declared == VT_I4) {
             std::int32_t item = 0;
-            SafeArrayGetElement(array, &i, &item);
+            check(SafeArrayGetElement(array, &i, &item), u"An array element cannot be read");
             out.push_back(item);
         } else {
             Value item;
-            SafeArrayGetElement(array, &i, &item);
+            check(SafeArrayGetElement(array, &i, &item), u"An array element cannot be read");
             Value number;
-            if (FAILED(VariantChangeType(&number, &item, 0, VT_I4))) {
+            if (FAILED(VariantChangeType(&number, &followRef(item.get()), 0, VT_I4))) {
                 throw host::Error(host::kTypeMismatch, u"An array element is not a number");
             }
             out.push_back(static_cast<std::int32_t>(V_I4(&number)));
         }
+        if (i == high) {
+            break; // high may be the largest LONG
+        }
     }
     return out;
 }
+
 } // namespace
 
-host::Variant fromVariant(const VARIANT& value) {
+const VARIANT& followRef(const VARIANT& value) {
     const VARIANT* v = &value;
-    while (V_VT(v) == (VT_BYREF | VT_VARIANT) && V_VARIANTREF(v) != nullptr) {
+    for (int depth = 0; (V_VT(v) & VT_BYREF) != 0; ++depth) {
+        if (V_BYREF(v) == nullptr || depth > kMaxRefDepth) {
+            throw host::Error(host::kPointerError, u"Invalid by-reference value");
+        }
+        if (V_VT(v) != (VT_BYREF | VT_VARIANT)) {
+            return *v; // a typed by-reference value, its pointer checked
+        }
         v = V_VARIANTREF(v);
     }
+    return *v;
+}
+
+VARIANT& followRef(VARIANT& value) {
+    return const_cast<VARIANT&>(followRef(static_cast<const VARIANT&>(value)));
+}
+
+host::Variant fromVariant(const VARIANT& value) {
+    const VARIANT* v = &followRef(value);
     const VARTYPE type = V_VT(v);
     const bool ref = (type & VT_BYREF) != 0;
     switch (type & ~VT_BYREF) {
@@ -161,6 +204,9 @@ host::Variant fromVariant(const VARIANT& value) {
     case VT_ARRAY | VT_VARIANT:
         return readArray(ref ? *V_ARRAYREF(v) : V_ARRAY(v), (type & ~VT_BYREF) & ~VT_ARRAY);
     default: {
+        if ((type & (VT_ARRAY | VT_VECTOR)) != 0) {
+            throw host::Error(host::kTypeMismatch, u"An array of an unsupported type");
+        }
         // Other numbers (VT_INT, VT_I1, VT_CY, VT_DATE, ...) as automation converts them.
         Value number;
         if (SUCCEEDED(VariantChangeType(&number, const_cast<VARIANT*>(v), 0, VT_I4))) {
@@ -174,20 +220,25 @@ host::Variant fromVariant(const VARIANT& value) {
     }
 }
 
-HRESULT fail(const host::Error& error, const wchar_t* source, REFIID iid) {
-    const HRESULT hr = error.code() < 0 ? static_cast<HRESULT>(error.code()) : E_FAIL;
+HRESULT fail(HRESULT code, const char16_t* description, const wchar_t* source,
+             REFIID iid) noexcept {
     Ptr<ICreateErrorInfo> create;
     if (SUCCEEDED(CreateErrorInfo(create.out()))) {
-        std::u16string description = error.message();
+        // The interfaces take non-const strings but only read them.
         create->SetGUID(iid);
         create->SetSource(const_cast<LPOLESTR>(source));
-        create->SetDescription(reinterpret_cast<LPOLESTR>(description.data()));
+        create->SetDescription(const_cast<LPOLESTR>(reinterpret_cast<LPCOLESTR>(description)));
         Ptr<IErrorInfo> info;
         if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, info.outVoid()))) {
             SetErrorInfo(0, info.get());
         }
     }
-    return hr;
+    return code;
+}
+
+HRESULT fail(const host::Error& error, const wchar_t* source, REFIID iid) noexcept {
+    const HRESULT hr = error.code() < 0 ? static_cast<HRESULT>(error.code()) : E_FAIL;
+    return fail(hr, error.message().c_str(), source, iid);
 }
 
 } // namespace com

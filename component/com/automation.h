@@ -41,9 +41,17 @@ IDispatch* toDispatch(const host::Ref<host::Object>& object);
 // A host object for an IDispatch (Nothing for nullptr).
 host::Ref<host::Object> fromDispatch(IDispatch* dispatch);
 
+// Follows a by-reference VARIANT to the value it refers to: VT_BYREF | VT_VARIANT chains up to
+// a small depth, and a typed by-reference value must point somewhere. A null pointer or a
+// chain too deep (a loop) is host::Error (kPointerError).
+const VARIANT& followRef(const VARIANT& value);
+VARIANT& followRef(VARIANT& value);
+
 // Reports a failure of a component member: sets the thread's error information (source,
-// description, interface) and returns the failure code to give back.
-HRESULT fail(const host::Error& error, const wchar_t* source, REFIID iid);
+// description, interface) and returns the failure code to give back. Never throws: it is
+// called from catch handlers, so it makes no C++ allocation.
+HRESULT fail(HRESULT code, const char16_t* description, const wchar_t* source, REFIID iid) noexcept;
+HRESULT fail(const host::Error& error, const wchar_t* source, REFIID iid) noexcept;
 // Runs `body`, turning every C++ exception into a failure HRESULT with error information.
 template <class F> HRESULT guarded(const wchar_t* source, REFIID iid, F&& body) noexcept {
     try {
@@ -52,11 +60,9 @@ template <class F> HRESULT guarded(const wchar_t* source, REFIID iid, F&& body) 
     } catch (const host::Error& error) {
         return fail(error, source, iid);
     } catch (const std::bad_alloc&) {
-        return fail(host::Error(static_cast<std::int32_t>(E_OUTOFMEMORY), u"Out of memory"), source,
-                    iid);
+        return fail(E_OUTOFMEMORY, u"Out of memory", source, iid);
     } catch (...) {
-        return fail(host::Error(static_cast<std::int32_t>(E_UNEXPECTED), u"Unexpected failure"),
-                    source, iid);
+        return fail(E_UNEXPECTED, u"Unexpected failure", source, iid);
     }
 }
 

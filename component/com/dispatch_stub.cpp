@@ -11,23 +11,16 @@ namespace com {
 
 namespace {
 
-// Asked of an IDispatch to learn whether it is a dispatch wrapper; the wrapper's module tag then
-// tells whether it belongs to this module (the host process may hold wrappers of its own).
+// Asked of an IDispatch to learn whether it is a dispatch wrapper; the list of this module's
+// live wrappers then tells whether it is one of ours (the host process may hold others).
 constexpr GUID kIidDispatchStub = {
     0x6A0C3E52, 0x2B7D, 0x4C1E, {0x9F, 0x43, 0x1D, 0x8E, 0x5B, 0x77, 0x20, 0xC4}
 };
 
-const char kModuleTag = 0;
-
-VARIANT& deref(VARIANT& v) {
-    return V_VT(&v) == (VT_BYREF | VT_VARIANT) && V_VARIANTREF(&v) != nullptr ? *V_VARIANTREF(&v)
-                                                                              : v;
-}
-
 // The argument coerced to `type`, as automation coerces arguments.
 Value coerce(VARIANT& v, VARTYPE type) {
     Value out;
-    const HRESULT hr = VariantChangeType(&out, &deref(v), 0, type);
+    const HRESULT hr = VariantChangeType(&out, &followRef(v), 0, type);
     if (FAILED(hr)) {
         throw host::Error(static_cast<std::int32_t>(hr), u"Type mismatch in an argument");
     }
@@ -47,13 +40,24 @@ class EnumVariant final : public Object<EnumVariant, IEnumVARIANT> {
         if (out == nullptr) {
             return E_POINTER;
         }
+        if (count > 1 && fetched == nullptr) {
+            return E_INVALIDARG; // the caller could not learn how many it got
+        }
         ULONG done = 0;
         const HRESULT hr = guarded(L"IEnumVARIANT", IID_IEnumVARIANT, [&] {
-            for (; done < count && next_ < items_.size(); ++done, ++next_) {
-                VariantInit(&out[done]);
-                toVariant(items_[next_], out[done]);
+            for (; done < count && next_ + done < items_.size(); ++done) {
+                toVariant(items_[next_ + done], out[done]);
             }
         });
+        if (FAILED(hr)) {
+            // Nothing is handed over: the entries filled so far are cleared, the position
+            // stays where it was.
+            for (ULONG i = 0; i < done; ++i) {
+                VariantClear(&out[i]);
+            }
+            done = 0;
+        }
+        next_ += done;
         if (fetched != nullptr) {
             *fetched = done;
         }
@@ -71,10 +75,12 @@ class EnumVariant final : public Object<EnumVariant, IEnumVARIANT> {
         if (out == nullptr) {
             return E_POINTER;
         }
-        auto* copy = create<EnumVariant>(items_);
-        copy->next_ = next_;
-        *out = copy;
-        return S_OK;
+        *out = nullptr;
+        return guarded(L"IEnumVARIANT", IID_IEnumVARIANT, [&] {
+            auto* copy = create<EnumVariant>(items_);
+            copy->next_ = next_;
+            *out = copy;
+        });
     }
 
   private:
@@ -82,13 +88,54 @@ class EnumVariant final : public Object<EnumVariant, IEnumVARIANT> {
     std::size_t next_ = 0;
 };
 
+// The dispatch wrappers of this module that are alive. An object that answers the wrappers'
+// private interface identifier is taken for one only when it is in this list: any other
+// object (a foreign one, or a wrapper of another module in the process) is not trusted.
+class LiveStubs {
+  public:
+    void add(const void* stub) {
+        AcquireSRWLockExclusive(&lock_);
+        try {
+            stubs_.push_back(stub);
+        } catch (...) {
+            ReleaseSRWLockExclusive(&lock_);
+            throw;
+        }
+        ReleaseSRWLockExclusive(&lock_);
+    }
+    void remove(const void* stub) noexcept {
+        AcquireSRWLockExclusive(&lock_);
+        std::erase(stubs_, stub);
+        ReleaseSRWLockExclusive(&lock_);
+    }
+    bool contains(const void* candidate) noexcept {
+        AcquireSRWLockShared(&lock_);
+        const bool found = std::find(stubs_.begin(), stubs_.end(), candidate) != stubs_.end();
+        ReleaseSRWLockShared(&lock_);
+        return found;
+    }
+
+  private:
+    SRWLOCK lock_ = SRWLOCK_INIT;
+    std::vector<const void*> stubs_;
+};
+
+LiveStubs& liveStubs() {
+    static LiveStubs stubs;
+    return stubs;
+}
+
 class Stub final : public Object<Stub, IDispatch> {
   public:
     Stub(host::Ref<host::Object> target, const Shape& shape)
-        : target_(std::move(target)), shape_(shape), iid_(toGuid(shape.iid)) {}
+        : target_(std::move(target)), shape_(shape), iid_(toGuid(shape.iid)) {
+        liveStubs().add(static_cast<IDispatch*>(this));
+    }
+    ~Stub() override { liveStubs().remove(static_cast<IDispatch*>(this)); }
+    Stub(const Stub&) = delete;
+    Stub& operator=(const Stub&) = delete;
 
     [[nodiscard]] const host::Ref<host::Object>& target() const { return target_; }
-    [[nodiscard]] bool ofThisModule() const { return module_ == &kModuleTag; }
 
     // IDispatch, and every host interface the object offers (as a native object would
     // answer query<T>).
@@ -137,7 +184,9 @@ class Stub final : public Object<Stub, IDispatch> {
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID /*iid*/, LCID /*lcid*/, WORD flags,
                                      DISPPARAMS* params, VARIANT* result, EXCEPINFO* info,
                                      UINT* /*argError*/) override {
-        if (params == nullptr) {
+        if (params == nullptr || (params->cArgs > 0 && params->rgvarg == nullptr) ||
+            (params->cNamedArgs > 0 && params->rgdispidNamedArgs == nullptr) ||
+            params->cNamedArgs > params->cArgs) {
             return E_POINTER;
         }
         if (result != nullptr) {
@@ -211,10 +260,14 @@ class Stub final : public Object<Stub, IDispatch> {
         try {
             return body();
         } catch (const host::Error& error) {
+            // No C++ allocation here: the strings are made by the system allocator, and a
+            // description that cannot be made is left out.
             if (info != nullptr) {
                 *info = EXCEPINFO{};
-                info->bstrSource = newBstr(u"Host");
-                info->bstrDescription = newBstr(error.message());
+                info->bstrSource = SysAllocString(L"Host");
+                info->bstrDescription =
+                    SysAllocStringLen(reinterpret_cast<const OLECHAR*>(error.message().data()),
+                                      static_cast<UINT>(error.message().size()));
                 info->scode = error.code() < 0 ? error.code() : E_FAIL;
             }
             return DISP_E_EXCEPTION;
@@ -225,7 +278,6 @@ class Stub final : public Object<Stub, IDispatch> {
         }
     }
 
-    const void* module_ = &kModuleTag;
     host::Ref<host::Object> target_;
     const Shape& shape_;
     GUID iid_;
@@ -370,13 +422,17 @@ host::Ref<host::Object> nativeObject(IDispatch* dispatch) {
     if (dispatch == nullptr) {
         return nullptr;
     }
-    Stub* stub = nullptr;
-    if (FAILED(dispatch->QueryInterface(kIidDispatchStub, reinterpret_cast<void**>(&stub))) ||
-        stub == nullptr) {
+    void* answer = nullptr;
+    if (FAILED(dispatch->QueryInterface(kIidDispatchStub, &answer)) || answer == nullptr) {
         return nullptr;
     }
-    host::Ref<host::Object> target = stub->ofThisModule() ? stub->target() : nullptr;
-    stub->Release();
+    // Whatever answered is a COM interface, so IUnknown::Release is safe on it; it is read as
+    // a wrapper only when it is one of this module's live wrappers.
+    host::Ref<host::Object> target;
+    if (liveStubs().contains(answer)) {
+        target = static_cast<Stub*>(static_cast<IDispatch*>(answer))->target();
+    }
+    static_cast<IUnknown*>(answer)->Release();
     return target;
 }
 

@@ -41,8 +41,17 @@ void objectCreated() noexcept {
 void objectDestroyed() noexcept {
     --objects;
 }
+// An unlock without a lock is ignored: the count never goes below zero, so that a client's
+// extra LockServer(FALSE) cannot make the module unloadable while objects are alive or keep
+// it loaded for ever.
 void lock(bool on) noexcept {
-    on ? ++locks : --locks;
+    if (on) {
+        ++locks;
+        return;
+    }
+    long current = locks.load();
+    while (current > 0 && !locks.compare_exchange_weak(current, current - 1)) {
+    }
 }
 bool canUnload() noexcept {
     return objects == 0 && locks == 0;

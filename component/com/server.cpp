@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "component/com/automation.h"
 #include "component/com/classes.h"
 #include "component/com/com_object.h"
 #include "component/com/identifiers.h"
@@ -15,6 +16,8 @@
 namespace com {
 
 namespace {
+
+constexpr const wchar_t* kFactorySource = L"QMXVRS_V11070702";
 
 class ClassFactory final : public Object<ClassFactory, IClassFactory> {
   public:
@@ -34,16 +37,17 @@ class ClassFactory final : public Object<ClassFactory, IClassFactory> {
         if (outer != nullptr) {
             return CLASS_E_NOAGGREGATION;
         }
+        // A failure to make the object keeps its own code (out of memory only when it is).
         IUnknown* object = nullptr;
-        try {
-            object = make_();
-        } catch (...) {
-            return E_OUTOFMEMORY;
+        const HRESULT made = guarded(kFactorySource, IID_IClassFactory, [&] { object = make_(); });
+        if (FAILED(made)) {
+            return made;
         }
         const HRESULT hr = object->QueryInterface(iid, out);
         object->Release();
         return hr;
     }
+    // LockServer(FALSE) without a matching LockServer(TRUE) leaves the count at zero.
     HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override {
         module::lock(lock != FALSE);
         return S_OK;
@@ -140,7 +144,13 @@ HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void** out)
     *out = nullptr;
     for (const auto& c : com::kClasses) {
         if (clsid == c.clsid) {
-            auto* factory = com::create<com::ClassFactory>(c.make);
+            com::ClassFactory* factory = nullptr;
+            const HRESULT made = com::guarded(com::kFactorySource, IID_IClassFactory, [&] {
+                factory = com::create<com::ClassFactory>(c.make);
+            });
+            if (FAILED(made)) {
+                return made;
+            }
             const HRESULT hr = factory->QueryInterface(iid, out);
             factory->Release();
             return hr;
@@ -153,41 +163,45 @@ HRESULT STDAPICALLTYPE DllCanUnloadNow() {
     return com::module::canUnload() ? S_OK : S_FALSE;
 }
 
+// No C++ exception crosses the C boundary of an export: a failure inside becomes the export's
+// documented failure code, with error information.
 HRESULT STDAPICALLTYPE DllRegisterServer() {
-    std::wstring path;
-    try {
-        path = com::module::path();
-    } catch (...) {
-        return SELFREG_E_CLASS;
-    }
-    for (const auto& c : com::kClasses) {
-        if (FAILED(com::registerClass(c, path))) {
-            return SELFREG_E_CLASS;
+    HRESULT result = S_OK;
+    const HRESULT hr = com::guarded(com::kFactorySource, IID_NULL, [&] {
+        const std::wstring path = com::module::path();
+        for (const auto& c : com::kClasses) {
+            if (FAILED(com::registerClass(c, path))) {
+                result = SELFREG_E_CLASS;
+                return;
+            }
         }
-    }
-    // The type library is resource 1 of this file; it is registered under the file's path as
-    // the system reports it.
-    com::Ptr<ITypeLib> lib;
-    if (FAILED(LoadTypeLibEx(path.c_str(), REGKIND_NONE, lib.out())) ||
-        FAILED(RegisterTypeLib(lib.get(), path.data(), nullptr))) {
-        return SELFREG_E_TYPELIB;
-    }
-    return S_OK;
+        // The type library is resource 1 of this file; it is registered under the file's
+        // path as the system reports it.
+        com::Ptr<ITypeLib> lib;
+        std::wstring registered = path;
+        if (FAILED(LoadTypeLibEx(path.c_str(), REGKIND_NONE, lib.out())) ||
+            FAILED(RegisterTypeLib(lib.get(), registered.data(), nullptr))) {
+            result = SELFREG_E_TYPELIB;
+        }
+    });
+    return FAILED(hr) ? SELFREG_E_CLASS : result;
 }
 
 HRESULT STDAPICALLTYPE DllUnregisterServer() {
     HRESULT result = S_OK;
-    for (const auto& c : com::kClasses) {
-        if (FAILED(com::unregisterClass(c))) {
-            result = SELFREG_E_CLASS;
+    const HRESULT hr = com::guarded(com::kFactorySource, IID_NULL, [&] {
+        for (const auto& c : com::kClasses) {
+            if (FAILED(com::unregisterClass(c))) {
+                result = SELFREG_E_CLASS;
+            }
         }
-    }
-    const HRESULT hr = UnRegisterTypeLib(com::kLibId, com::kLibMajor, com::kLibMinor,
-                                         com::kLibLocale, com::kSysKind);
-    if (FAILED(hr) && hr != TYPE_E_REGISTRYACCESS && SUCCEEDED(result)) {
-        result = SELFREG_E_TYPELIB;
-    }
-    return result;
+        const HRESULT lib = UnRegisterTypeLib(com::kLibId, com::kLibMajor, com::kLibMinor,
+                                              com::kLibLocale, com::kSysKind);
+        if (FAILED(lib) && lib != TYPE_E_REGISTRYACCESS && SUCCEEDED(result)) {
+            result = SELFREG_E_TYPELIB;
+        }
+    });
+    return FAILED(hr) ? SELFREG_E_CLASS : result;
 }
 
 } // extern "C"

@@ -40,7 +40,20 @@ std::u16string_view keyOf(Local local) {
 
 } // namespace
 
-MethodRun::MethodRun(const BodyCall& call, const Frame& frame) : call_(call), frame_(frame) {
+struct MethodRun::Locals final : host::Object {
+    [[nodiscard]] std::string_view TypeName() const noexcept override { return "Locals"; }
+    host::Variant rc = std::int32_t{0};
+    host::Variant varid = host::ArrayI4{0, 0, 0};
+    host::Variant status;
+    host::Variant fval = 0.0F;
+    host::Variant display;
+    host::Variant slen1 = std::int32_t{60};
+};
+
+MethodRun::MethodRun(const BodyCall& call, const Frame& frame)
+    : call_(call), frame_(frame), locals_(host::make<Locals>()), rc_(locals_->rc),
+      varid_(locals_->varid), statusLocal_(locals_->status), fval_(locals_->fval),
+      displayLocal_(locals_->display), slen1_(locals_->slen1) {
     const auto declares = [&](Local local) {
         return std::ranges::find(frame_.locals, local) != frame_.locals.end();
     };
@@ -73,6 +86,8 @@ MethodRun::MethodRun(const BodyCall& call, const Frame& frame) : call_(call), fr
         }
     }
 }
+
+MethodRun::~MethodRun() = default;
 
 // ---- services followed by the abort check ----
 
@@ -170,7 +185,7 @@ bool MethodRun::isWarning(std::int16_t command, std::uint8_t code) {
 // ---- locals ----
 
 std::int32_t MethodRun::rc() const {
-    return static_cast<std::int32_t>(rc_.deref().number());
+    return host::narrow<std::int32_t>(rc_.deref().number());
 }
 
 void MethodRun::setRc(std::int32_t value) {
@@ -209,7 +224,8 @@ host::Variant& MethodRun::local(Local which) {
 
 // A new keyed collection on every prompt, so that the host sees the locals as they are now.
 void MethodRun::publishLocals() {
-    const host::Ref<host::Collection> locals = host::make<component::Collection>();
+    const auto locals = host::make<component::Collection>();
+    locals->keepAlive(locals_);
     for (const Local declared : frame_.locals) {
         locals->Add(host::ByRef{&local(declared)}, std::u16string(keyOf(declared)));
     }

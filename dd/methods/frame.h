@@ -45,6 +45,9 @@ class MethodRun {
     // Creates the buffers, obtains the context and its second interface, makes the handling
     // settings.
     MethodRun(const BodyCall& call, const Frame& frame);
+    ~MethodRun();
+    MethodRun(const MethodRun&) = delete;
+    MethodRun& operator=(const MethodRun&) = delete;
 
     // Runs the body's steps. An abort check that fires ends them and runs the abort sequence;
     // host errors pass through as the failure of the member.
@@ -129,13 +132,17 @@ class MethodRun {
     host::Ref<host::ByteArray> display_;
     host::Ref<host::MethodContext> context_;
     host::Ref<host::MethodContextEx> contextEx_;
-    // The locals as the host sees them through the published collection.
-    host::Variant rc_ = std::int32_t{0};
-    host::Variant varid_ = host::ArrayI4{0, 0, 0};
-    host::Variant statusLocal_;
-    host::Variant fval_ = 0.0F;
-    host::Variant displayLocal_;
-    host::Variant slen1_ = std::int32_t{60};
+    // The locals as the host sees them through the published collections: they live on the
+    // heap, shared by this run and every collection published, so that a host that keeps a
+    // collection after the body returns still reads valid values (the last ones the body had).
+    struct Locals;
+    host::Ref<Locals> locals_;
+    host::Variant& rc_;
+    host::Variant& varid_;
+    host::Variant& statusLocal_;
+    host::Variant& fval_;
+    host::Variant& displayLocal_;
+    host::Variant& slen1_;
     int passes_ = 0;
 };
 

@@ -152,6 +152,12 @@ TEST(ComClasses, CanUnloadOnlyWithoutLiveObjectsOrLocks) {
     EXPECT_EQ(s.canUnloadNow(), S_FALSE);
     factory->LockServer(FALSE);
     EXPECT_EQ(s.canUnloadNow(), S_OK);
+    // An unlock without a lock leaves the count at zero: the next lock still holds.
+    EXPECT_EQ(factory->LockServer(FALSE), S_OK);
+    factory->LockServer(TRUE);
+    EXPECT_EQ(s.canUnloadNow(), S_FALSE);
+    factory->LockServer(FALSE);
+    EXPECT_EQ(s.canUnloadNow(), S_OK);
     {
         // A collection handed out keeps the code it runs on loaded.
         auto model = create<IDDDataModel>(com::kClsidDataModel, com::kIidDataModel);
