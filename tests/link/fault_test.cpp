@@ -207,7 +207,7 @@ TEST(LinkFaults, HartIpErrors) {
     const Script halfBody = send(
         [](const hartip::Header& h, const Bytes& body) {
             auto b = linktest::hartIpMessage(h, reply(hart::decode(body)));
-            b.resize(b.size() - 4);
+            b.erase(b.end() - 4, b.end());
             return b;
         },
         true);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 #include "tests/methods/method_trace.h"
 
@@ -238,9 +239,9 @@ TEST(UnlockCodeSetting, OnlyCodesSecurityLockingTakesAsUnlockCodesAreWritten) {
           {u"instr_and_softw_no_DIAGNOSTIC", I{6570}},
           {u"security_locking_DIAGNOSTIC", I{17}}},
         {                                      },
-        {                                      },
+        {                                                            },
         0,
-        {                                       }
+        {                                                             }
     };
     const auto refused = play(download, dd::Settings{9999});
     EXPECT_EQ(refused->host.value(u"security_locking").number(), 562);

@@ -2,30 +2,8 @@
 // device work on fixed-size frames and value arrays.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "tests/sim/counting_allocator.h"
 #include "tests/sim/live_fixture.h"
-
-namespace {
-std::atomic<long> allocations{0};
-} // namespace
-
-// Counts every allocation of the test program; the counting is all these add.
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size != 0 ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t /*size*/) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -50,7 +28,7 @@ TEST(DeviceAllocation, AnsweringRequestsAllocatesNothing) {
     for (const auto& r : requests) {
         ASSERT_TRUE(device.answer(r).has_value()); // warm: nothing is allocated on first use
     }
-    const long before = allocations.load();
+    const long before = testing_allocations::count();
     for (int i = 0; i < 100; ++i) {
         now += 0.1;
         for (const auto& r : requests) {
@@ -58,7 +36,7 @@ TEST(DeviceAllocation, AnsweringRequestsAllocatesNothing) {
             ASSERT_TRUE(reply.has_value());
         }
     }
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(testing_allocations::count() - before, 0);
 }
 
 } // namespace
