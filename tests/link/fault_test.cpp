@@ -182,7 +182,7 @@ TEST(LinkFaults, HartIpErrors) {
             return linktest::Reaction{linktest::hartIpMessage(h, {}, MessageType::Nak, status)};
         };
     };
-    auto send = [](std::function<Bytes(const hartip::Header&, const Bytes&)> make,
+    auto send = [](const std::function<Bytes(const hartip::Header&, const Bytes&)>& make,
                    bool close = false) -> Script {
         return [make, close](const hartip::Header& h, const Bytes& body) {
             return linktest::Reaction{make(h, body), close};

@@ -232,17 +232,19 @@ TEST(UnlockCodeSetting, OnlyCodesSecurityLockingTakesAsUnlockCodesAreWritten) {
     }
     // A component made with a code the device would take as its permanent lock writes the
     // factory code and tells the host's error sink why, right before it unlocks.
+    // clang-format off
     const Scenario download{
         "",
         u"__QMX__pre_download",
         {{u"instr_and_softw_no_ENUM", I{0}},
-          {u"instr_and_softw_no_DIAGNOSTIC", I{6570}},
-          {u"security_locking_DIAGNOSTIC", I{17}}},
-        {                                      },
-        {                                                            },
+         {u"instr_and_softw_no_DIAGNOSTIC", I{6570}},
+         {u"security_locking_DIAGNOSTIC", I{17}}},
+        {},
+        {},
         0,
-        {                                                             }
+        {},
     };
+    // clang-format on
     const auto refused = play(download, dd::Settings{9999});
     EXPECT_EQ(refused->host.value(u"security_locking").number(), 562);
     ASSERT_EQ(refused->host.errors().size(), 1U);
