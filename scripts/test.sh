@@ -19,8 +19,6 @@ case "${1:-}" in
     ;;
 esac
 
-export CCACHE_BASEDIR="$PWD"
-export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 jobs="$(nproc)"
 total_start=$SECONDS
 stage_start=$SECONDS
