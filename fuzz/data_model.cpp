@@ -3,6 +3,7 @@
 // or arbitrary name. A member may fail with a host error; it must never crash or leak.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include "loaded_host.h"
 #include "substitute/host.h"
 #include "values.h"
 
@@ -39,22 +40,10 @@ const Member kMembers[] = {
     {host::kRefreshRelationKind, &DataModel::ComputeWriteAsOneSpecifier, nullptr                          },
 };
 
-struct Loaded {
-    Loaded() {
-        host.load();
-        host.computeAll();
-        variables = host.names(host::kVariableKind);
-        values = host.values();
-    }
-    substitute::Host host;
-    std::vector<std::u16string> variables;
-    std::map<std::u16string, host::Variant> values;
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Loaded loaded;
+    static fuzz::LoadedHost loaded;
     substitute::Host& host = loaded.host;
     FuzzedDataProvider in(data, size);
     host.restoreValues(loaded.values);

@@ -3,6 +3,7 @@
 // error; it must never crash, leak or run for ever.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include "loaded_host.h"
 #include "substitute/host.h"
 #include "values.h"
 
@@ -40,24 +41,10 @@ class Budget final : public substitute::Operator {
     int checks_ = 0;
 };
 
-struct Loaded {
-    Loaded() {
-        host.load();
-        host.computeAll();
-        methods = host.names(host::kMethodKind);
-        variables = host.names(host::kVariableKind);
-        values = host.values();
-    }
-    substitute::Host host;
-    std::vector<std::u16string> methods;
-    std::vector<std::u16string> variables;
-    std::map<std::u16string, host::Variant> values;
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Loaded loaded;
+    static fuzz::LoadedHost loaded;
     substitute::Host& host = loaded.host;
     FuzzedDataProvider in(data, size);
     host.restoreValues(loaded.values);

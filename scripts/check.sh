@@ -22,10 +22,26 @@ if ! git rev-parse -q --verify "$base^{commit}" >/dev/null; then
     echo "   no commit $base to compare with; skipped"
     exit $status
 fi
-db=build/default
-if [ ! -f "$db/compile_commands.json" ]; then
+if [ ! -f build/default/compile_commands.json ]; then
     cmake --preset default >/dev/null
 fi
+# One database for clang-tidy: the native build's and, when it is configured, the fuzz build's,
+# without the tests' precompiled header (GCC's, which clang cannot read; the test sources
+# include what they use).
+db=build/tidy
+mkdir -p "$db"
+python3 - "$db/compile_commands.json" build/default/compile_commands.json \
+    build/fuzz/compile_commands.json <<'PY'
+import json, os, re, sys
+out, sources = sys.argv[1], sys.argv[2:]
+entries = []
+for path in sources:
+    if os.path.exists(path):
+        entries += json.load(open(path))
+for e in entries:
+    e["command"] = re.sub(r" -Winvalid-pch| -include \S*cmake_pch\.hxx", "", e["command"])
+json.dump(entries, open(out, "w"), indent=0)
+PY
 # Windows-only sources are not in the native compilation database.
 mapfile -t changed < <(git diff --name-only --diff-filter=ACMR "$base" -- '*.cpp' |
     grep -v -E '^(component/com|tests/com)/' || true)
@@ -34,6 +50,10 @@ if [ ${#changed[@]} -eq 0 ]; then
     exit $status
 fi
 for f in "${changed[@]}"; do
+    if ! grep -q "\"file\": \"$PWD/$f\"" "$db/compile_commands.json"; then
+        echo "   not in a configured build, skipped: $f"
+        continue
+    fi
     if ! clang-tidy -p "$db" --quiet "$f" 2>/dev/null; then
         echo "   clang-tidy: $f"
         status=1
