@@ -57,13 +57,13 @@ void applyOption(std::string_view url, DeviceUrl& out, std::string_view name,
             bad(url, "long address '" + std::string(value) + "' has more than 38 bits");
         }
         out.address = hart::Address::longForm(unique);
-    } else if (name == "timeout") {
+    } else if (name == "timeout" && out.transport != DeviceUrl::Transport::Simulated) {
         const auto ms = need(number<unsigned>(value), "a number of milliseconds");
         if (ms == 0 || ms > 600000) {
             bad(url, "timeout must be 1..600000 ms");
         }
         out.timeout = std::chrono::milliseconds(ms);
-    } else if (name == "retries") {
+    } else if (name == "retries" && out.transport != DeviceUrl::Transport::Simulated) {
         const auto n = need(number<unsigned>(value), "a count");
         if (n > 10) {
             bad(url, "retries must be 0..10");
@@ -126,13 +126,18 @@ DeviceUrl parseDeviceUrl(std::string_view url) {
     } else if (url.starts_with("serial:")) {
         out.transport = DeviceUrl::Transport::Serial;
         rest = url.substr(7);
+    } else if (url == "sim" || url.starts_with("sim?")) {
+        out.transport = DeviceUrl::Transport::Simulated;
+        rest = url.substr(3);
     } else {
-        bad(url, "unknown scheme (use hartip://HOST[:PORT], hartip+udp://HOST[:PORT] or "
+        bad(url, "unknown scheme (use sim, hartip://HOST[:PORT], hartip+udp://HOST[:PORT] or "
                  "serial:PATH)");
     }
     const auto query = rest.find('?');
     const auto target = rest.substr(0, query);
-    if (out.transport == DeviceUrl::Transport::Serial) {
+    if (out.transport == DeviceUrl::Transport::Simulated) {
+        // nothing between the name and the options
+    } else if (out.transport == DeviceUrl::Transport::Serial) {
         if (target.empty()) {
             bad(url, "no serial port path");
         }
@@ -143,7 +148,6 @@ DeviceUrl parseDeviceUrl(std::string_view url) {
         }
         parseHostPort(url, target, out);
     }
-    bool addressGiven = false;
     if (query != std::string_view::npos) {
         auto options = rest.substr(query + 1);
         while (!options.empty()) {
@@ -153,7 +157,7 @@ DeviceUrl parseDeviceUrl(std::string_view url) {
             if (eq == std::string_view::npos || eq == 0) {
                 bad(url, "option '" + std::string(pair) + "' is not NAME=VALUE");
             }
-            applyOption(url, out, pair.substr(0, eq), pair.substr(eq + 1), addressGiven);
+            applyOption(url, out, pair.substr(0, eq), pair.substr(eq + 1), out.addressGiven);
             options = amp == std::string_view::npos ? std::string_view{} : options.substr(amp + 1);
         }
     }
@@ -162,6 +166,9 @@ DeviceUrl parseDeviceUrl(std::string_view url) {
 
 std::unique_ptr<Channel> connect(const DeviceUrl& url) {
     std::unique_ptr<Channel> channel;
+    if (url.transport == DeviceUrl::Transport::Simulated) {
+        throw LinkError("the simulated transmitter 'sim' is opened by the tool, not by the link");
+    }
     if (url.transport == DeviceUrl::Transport::Serial) {
         SerialOptions options;
         options.rts = url.rts;

@@ -2,6 +2,7 @@
 //   hartip://HOST[:PORT][?OPTIONS]       HART-IP over TCP (port 5094 unless given)
 //   hartip+udp://HOST[:PORT][?OPTIONS]   HART-IP over UDP
 //   serial:PATH[?OPTIONS]                a HART modem on a serial port
+//   sim[?OPTIONS]                        the simulated transmitter in the same process
 // HOST is a name, an IPv4 address or a bracketed IPv6 address ([::1]). OPTIONS are
 // NAME=VALUE pairs joined by '&':
 //   poll=N          the device at polling address N (0..63; the default is 0)
@@ -9,7 +10,8 @@
 //   timeout=MS      reply timeout in milliseconds
 //   retries=N       further tries after a timeout, garbled reply or busy answer
 //   rts=1           (serial) key RTS while sending, for modems that need it
-// The in-process simulated transmitter ("sim") is opened by the tool, not here.
+// The simulated transmitter is parsed here but opened by the tool (the link does not know
+// the device); connect() refuses it.
 #pragma once
 
 #include <chrono>
@@ -23,13 +25,14 @@
 namespace hartlink {
 
 struct DeviceUrl {
-    enum class Transport { HartIpTcp, HartIpUdp, Serial };
+    enum class Transport { HartIpTcp, HartIpUdp, Serial, Simulated };
     Transport transport = Transport::HartIpTcp;
     std::string host;       // HART-IP
     std::uint16_t port = 0; // HART-IP
     std::string path;       // serial
     bool rts = false;       // serial
     hart::Address address = hart::Address::shortForm(0);
+    bool addressGiven = false; // poll= or long= was in the URL
     std::optional<std::chrono::milliseconds> timeout;
     std::optional<int> retries;
 };

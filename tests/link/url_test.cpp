@@ -26,6 +26,8 @@ TEST(DeviceUrl, ReadsEveryForm) {
         {"serial:/dev/ttyUSB0",             T::Serial,    "/dev/ttyUSB0",  0,     false, 0,  false},
         {"serial:/dev/ttyS1?rts=1&poll=63", T::Serial,    "/dev/ttyS1",    0,     false, 63, true },
         {"serial:COM3?long=2661123456",     T::Serial,    "COM3",          0,     true,  0,  false},
+        {"sim",                             T::Simulated, "",              0,     false, 0,  false},
+        {"sim?poll=3",                      T::Simulated, "",              0,     false, 3,  false},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -37,6 +39,8 @@ TEST(DeviceUrl, ReadsEveryForm) {
         EXPECT_EQ(u.address.isLong, c.isLong);
         EXPECT_EQ(u.address.polling, c.polling);
         EXPECT_EQ(u.rts, c.rts);
+        const std::string_view url(c.url);
+        EXPECT_EQ(u.addressGiven, url.find("poll=") != url.npos || url.find("long=") != url.npos);
     }
     const auto u = hartlink::parseDeviceUrl("hartip://h?long=3FFFFFFFFF&timeout=250&retries=0");
     EXPECT_EQ(u.address.unique, (std::array<std::uint8_t, 5>{0x3F, 0xFF, 0xFF, 0xFF, 0xFF}));
@@ -67,6 +71,8 @@ TEST(DeviceUrl, RefusesBadUrlsNamingTheFault) {
         {"hartip://h?retries=many",           "is not a count"                   },
         {"serial:",                           "no serial port path"              },
         {"serial:/dev/ttyS0?rts=yes",         "rts must be 0 or 1"               },
+        {"simulated",                         "unknown scheme"                   },
+        {"sim?timeout=100",                   "unknown option 'timeout'"         },
     };
     for (const auto& [url, message] : cases) {
         try {
@@ -78,6 +84,10 @@ TEST(DeviceUrl, RefusesBadUrlsNamingTheFault) {
             EXPECT_NE(std::string(e.what()).find(std::string("'") + url + "'"), std::string::npos);
         }
     }
+}
+
+TEST(DeviceUrl, TheSimulatedTransmitterIsNotTheLinksToOpen) {
+    EXPECT_THROW((void)hartlink::connect("sim"), hartlink::LinkError);
 }
 
 } // namespace

@@ -122,19 +122,6 @@ std::string refusal(substitute::Host& host, const std::u16string& name, const ho
     return "is outside the range of " + utf8(name) + " (" + ranges + ")";
 }
 
-// "11070A1B2C": the five bytes of a unique address.
-std::array<std::uint8_t, 5> parseUnique(const std::string& text) {
-    std::array<std::uint8_t, 5> out{};
-    if (text.size() != 10 ||
-        text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
-        throw UsageError("--long-address takes 10 hex digits, not \"" + text + "\"");
-    }
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        out[i] = static_cast<std::uint8_t>(std::stoul(text.substr(2 * i, 2), nullptr, 16));
-    }
-    return out;
-}
-
 } // namespace
 
 struct DeviceVerbs::State {
@@ -154,8 +141,10 @@ struct DeviceVerbs::State {
     int count = 0;
     double interval = 1.0;
     int polling = 0;
+    CLI::Option* pollingOption = nullptr;
     std::string longAddress;
     bool verbose = false;
+    hart::Address target; // the device the tool talks to, once attached
     int frameCommand = -1;
     int frameTransaction = -1;
     std::unique_ptr<sim::LocalSimulator> simulator;
@@ -163,8 +152,25 @@ struct DeviceVerbs::State {
 
     explicit State(Options& o) : options(o) {}
 
-    hartlink::Channel& open(const std::string& url) {
-        if (url == "sim") {
+    // The device URL with --polling or --long-address folded in, so that one parser decides
+    // which device the tool talks to, whichever way it was named.
+    [[nodiscard]] hartlink::DeviceUrl resolve(const std::string& url) const {
+        const bool byOption = pollingOption->count() > 0 || !longAddress.empty();
+        if (!byOption) {
+            return hartlink::parseDeviceUrl(url);
+        }
+        if (hartlink::parseDeviceUrl(url).addressGiven) {
+            throw UsageError("give the device's address either in the URL (poll=, long=) or "
+                             "with --polling/--long-address, not both");
+        }
+        const char* join = url.find('?') == std::string::npos ? "?" : "&";
+        return hartlink::parseDeviceUrl(
+            url + join +
+            (longAddress.empty() ? "poll=" + std::to_string(polling) : "long=" + longAddress));
+    }
+
+    hartlink::Channel& open(const hartlink::DeviceUrl& url) {
+        if (url.transport == hartlink::DeviceUrl::Transport::Simulated) {
             if (!simulator) {
                 simulator = std::make_unique<sim::LocalSimulator>();
             }
@@ -422,11 +428,12 @@ struct DeviceVerbs::State {
 
     int identityVerb() {
         auto h = host();
-        if (!longAddress.empty()) {
+        if (target.isLong) {
             h->link()->send(0);
             std::cout << "device answering command 0 at its long address\n";
         } else {
-            std::cout << "device answering command 0 at polling address " << polling << "\n";
+            std::cout << "device answering command 0 at polling address " << int(target.polling)
+                      << "\n";
         }
         const auto& a = h->link()->device();
         for (const char16_t* n :
@@ -444,11 +451,14 @@ DeviceVerbs::DeviceVerbs(CLI::App& app, Options& options) : s_(std::make_unique<
     app.add_option("--device", url_,
                    "Talk to a transmitter: sim, hartip://HOST[:PORT], hartip+udp://HOST[:PORT], "
                    "serial:PATH[?rts=1]");
-    app.add_option("--polling", s_->polling, "Polling address of the device (default 0)")
-        ->check(CLI::Range(0, 63));
-    app.add_option("--long-address", s_->longAddress,
-                   "Talk to the device with this unique address (10 hex digits, e.g. "
-                   "11070A1B2C) instead of asking command 0 at the polling address");
+    s_->pollingOption =
+        app.add_option("--polling", s_->polling,
+                       "Polling address of the device (default 0; the same as ?poll=N)")
+            ->check(CLI::Range(0, 63));
+    app.add_option(
+        "--long-address", s_->longAddress,
+        "Talk to the device with this unique address (10 hex digits, e.g. "
+        "11070A1B2C; the same as ?long=) instead of asking command 0 at the polling address");
     app.add_flag("--verbose", s_->verbose, "Show every HART frame in hex with its fields");
     s_->identity = app.get_subcommand("identity");
     s_->tree = app.get_subcommand("tree");
@@ -475,17 +485,19 @@ DeviceVerbs::DeviceVerbs(CLI::App& app, Options& options) : s_(std::make_unique<
             return;
         }
         try {
-            auto& link = host.attach(s_->open(url_), hart::Address::shortForm(0));
+            const auto url = s_->resolve(url_);
+            s_->target = url.address;
+            auto& link = host.attach(s_->open(url), hart::Address::shortForm(0));
             if (s_->verbose) {
                 link.observer = [&link](const hart::Frame& frame, const hart::ItemList* layout) {
                     std::cerr << fields(frame, layout, link.numbers());
                 };
             }
-            if (!s_->longAddress.empty()) {
-                link.setDevice(hart::Address::longForm(parseUnique(s_->longAddress)));
+            if (url.address.isLong) {
+                link.setDevice(url.address);
                 return;
             }
-            const auto x = link.identify(static_cast<std::uint8_t>(s_->polling));
+            const auto x = link.identify(url.address.polling);
             if (x.responseCode != 0) {
                 throw hartlink::LinkError("command 0 answered with response code " +
                                           std::to_string(x.responseCode));
