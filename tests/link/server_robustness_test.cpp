@@ -36,13 +36,13 @@ Bytes concat(Bytes a, const Bytes& b) {
 const Bytes kInitiate = concat(header(1, 0, 0, 13, 1), {1, 0, 0, 0x75, 0x30});
 const Bytes kShortInitiate = concat(header(1, 0, 0, 13, 1), {1, 0, 0, 0, 50});
 
-struct Answer {
+struct ServerAnswer {
     std::optional<hartip::Header> header; // nothing came back
     bool closed = false;                  // the server ended the connection
 };
 
 // Sends `bytes` on a fresh TCP connection and reads what comes back within a short time.
-Answer overTcp(std::uint16_t port, const Bytes& prefix, const Bytes& bytes) {
+ServerAnswer overTcp(std::uint16_t port, const Bytes& prefix, const Bytes& bytes) {
     asio::io_context io;
     asio::ip::tcp::socket s(io);
     s.connect({asio::ip::make_address("127.0.0.1"), port});
@@ -54,7 +54,7 @@ Answer overTcp(std::uint16_t port, const Bytes& prefix, const Bytes& bytes) {
         asio::read(s, asio::buffer(rest));
     }
     asio::write(s, asio::buffer(bytes));
-    Answer out;
+    ServerAnswer out;
     // Wait for the answer with a deadline, then see whether the server closes.
     std::size_t have = 0;
     asio::error_code ec;

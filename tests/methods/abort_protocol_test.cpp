@@ -12,6 +12,7 @@ namespace {
 using methods_test::calls;
 using methods_test::MethodRunner;
 using methods_test::services;
+using methods_test::tail;
 
 // The checked services of a run: the calls that the body follows with a Status read.
 int checkedCount(const std::vector<std::string>& trace) {
@@ -22,10 +23,6 @@ int checkedCount(const std::vector<std::string>& trace) {
 // What the body's own context sees of the abort sequence: the registered abort methods are
 // read twice, once to run them and once to look them up through the Kernel.
 const std::vector<std::string> kEmptyAbortSequence = {"AbortMethods", "AbortMethods"};
-
-std::vector<std::string> tail(const std::vector<std::string>& v, std::size_t n) {
-    return {v.end() - static_cast<long>(std::min(n, v.size())), v.end()};
-}
 
 TEST(AbortProtocol, Automatic4mAAbortedAtTheNinthCheckEndsThroughTheAbortSequence) {
     MethodRunner run;

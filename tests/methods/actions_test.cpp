@@ -5,14 +5,10 @@
 
 namespace {
 
+using methods_test::Outcome;
 using methods_test::play;
 using methods_test::Scenario;
 using methods_test::services;
-
-struct Outcome {
-    std::u16string variable;
-    double value;
-};
 
 TEST(VariableActions, FollowTheirStepsAndKeepTheVariablesConsistent) {
     struct Case {

@@ -5,6 +5,7 @@
 
 namespace {
 
+using methods_test::join;
 using methods_test::play;
 using methods_test::promptTexts;
 using methods_test::Scenario;
@@ -17,14 +18,6 @@ std::string index(int n) {
 const std::string kRead = "Send(144, ByteArray#1)?";
 const std::string kWrite = "Send(145, ByteArray#1)?";
 const std::vector<std::string> kAborted = {"AbortMethods", "AbortMethods"};
-
-std::vector<std::string> join(std::initializer_list<std::vector<std::string>> parts) {
-    std::vector<std::string> out;
-    for (const auto& p : parts) {
-        out.insert(out.end(), p.begin(), p.end());
-    }
-    return out;
-}
 
 // The entry methods' first steps up to their own value.
 const std::vector<std::string> kStablePressure = {

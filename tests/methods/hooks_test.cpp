@@ -5,6 +5,8 @@
 
 namespace {
 
+using methods_test::join;
+using methods_test::Outcome;
 using methods_test::play;
 using methods_test::Scenario;
 using methods_test::services;
@@ -12,14 +14,6 @@ using I = std::int32_t;
 
 const std::vector<std::string> kDownloadHandling = {"SetCommStatusHandling(255, 0)",
                                                     "SetNoDeviceHandling(0)"};
-
-std::vector<std::string> join(std::initializer_list<std::vector<std::string>> parts) {
-    std::vector<std::string> out;
-    for (const auto& p : parts) {
-        out.insert(out.end(), p.begin(), p.end());
-    }
-    return out;
-}
 
 // The unlocking part of the pre-download hook, with the code it writes.
 std::vector<std::string> unlock(int diagnostic, int code) {
@@ -41,11 +35,6 @@ std::vector<std::string> readVersion(int dataset) {
     return {"GetLongValue(instr_and_softw_no_ENUM)=" + std::to_string(dataset),
             "SetIntegerValue(variable_array_index, 34)", "SendTransaction(144, 3)?"};
 }
-
-struct Outcome {
-    std::u16string variable;
-    double value;
-};
 
 TEST(DownloadHooks, CheckProtectionAndVersionThenUnlockAndRestore) {
     struct Case {
@@ -204,15 +193,12 @@ TEST(DownloadHooks, CheckProtectionAndVersionThenUnlockAndRestore) {
 }
 
 TEST(DownloadHooks, AMismatchWritesNothingToTheDeviceAfterTheRead) {
-    const auto run = play({
-        "",
-        u"__QMX__pre_download",
-        {{u"instr_and_softw_no_ENUM", I{6571}}, {u"instr_and_softw_no_DIAGNOSTIC", I{6572}}},
-        {                            },
-        {                                     },
-        0,
-        {                                               }
-    });
+    // clang-format off
+    const auto run = play({"", u"__QMX__pre_download",
+                           {{u"instr_and_softw_no_ENUM", I{6571}},
+                            {u"instr_and_softw_no_DIAGNOSTIC", I{6572}}},
+                           {}, {}, 0, {}});
+    // clang-format on
     const auto& sends = run->host.methodLog().sends;
     ASSERT_EQ(sends.size(), 1U);
     EXPECT_EQ(sends[0].command, 144);

@@ -4,7 +4,9 @@
 // Prompt and option texts are left out of the sequence; promptTexts() lists them.
 #pragma once
 
+#include <algorithm>
 #include <deque>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -83,6 +85,26 @@ inline std::unique_ptr<MethodRunner> play(const Scenario& s, dd::Settings settin
     runner->host.script().abortAtCheckedService = s.abortAt;
     (*runner)(s.method);
     return runner;
+}
+
+// A variable's value expected after a run.
+struct Outcome {
+    std::u16string variable;
+    double value;
+};
+
+// The calls of several traces one after another.
+inline std::vector<std::string> join(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> out;
+    for (const auto& p : parts) {
+        out.insert(out.end(), p.begin(), p.end());
+    }
+    return out;
+}
+
+// The last `n` calls of a trace (all of them when it is shorter).
+inline std::vector<std::string> tail(const std::vector<std::string>& v, std::size_t n) {
+    return {v.end() - static_cast<long>(std::min(n, v.size())), v.end()};
 }
 
 } // namespace methods_test

@@ -5,6 +5,7 @@
 
 namespace {
 
+using methods_test::join;
 using methods_test::MethodRunner;
 using methods_test::play;
 using methods_test::promptTexts;
@@ -14,14 +15,6 @@ using methods_test::services;
 const std::vector<std::string> kHandling = {"SetResponseCodeHandling(0)",
                                             "SetCommStatusHandling(255, 0)",
                                             "SetDeviceStatusHandling(255, 0)"};
-
-std::vector<std::string> join(std::initializer_list<std::vector<std::string>> parts) {
-    std::vector<std::string> out;
-    for (const auto& p : parts) {
-        out.insert(out.end(), p.begin(), p.end());
-    }
-    return out;
-}
 
 TEST(SimulationBodies, AFailingFirstWriteRemovesTheAbortMethodBeforeShowingTheResponse) {
     const auto run = play({"", u"sim_current", {}, {}, {{145, 4}}, 0, {}});

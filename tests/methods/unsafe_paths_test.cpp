@@ -17,15 +17,12 @@ using methods_test::MethodRunner;
 using methods_test::play;
 using methods_test::Scenario;
 using methods_test::services;
+using methods_test::tail;
 using I = std::int32_t;
 
 long count(const std::vector<std::string>& trace, std::string_view prefix) {
     return std::ranges::count_if(trace,
                                  [&](const std::string& s) { return s.starts_with(prefix); });
-}
-
-std::vector<std::string> tail(const std::vector<std::string>& v, std::size_t n) {
-    return {v.end() - static_cast<long>(std::min(n, v.size())), v.end()};
 }
 
 TEST(ReadoutAbort, AbortDynamicWritesTheReadoutsOwnParameterWhereverTheAbortFalls) {
