@@ -159,7 +159,7 @@ std::wstring registryText(const std::wstring& key, const wchar_t* value) {
 
 } // namespace comtest
 
-// comtests --dll=PATH --host-typelibs=FOLDER [gtest options]
+// comtests --dll=PATH --host-typelibs=FOLDER [--scripts=FOLDER] [gtest options]
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     std::wstring dll;
@@ -169,6 +169,8 @@ int main(int argc, char** argv) {
             dll = comtest::windowsPath(argv[i] + 6);
         } else if (std::strncmp(argv[i], "--host-typelibs=", 16) == 0) {
             typelibs = comtest::windowsPath(argv[i] + 16);
+        } else if (std::strncmp(argv[i], "--scripts=", 10) == 0) {
+            comtest::theSession.scripts = comtest::windowsPath(argv[i] + 10);
         }
     }
     if (dll.empty() || typelibs.empty()) {
