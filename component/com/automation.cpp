@@ -280,8 +280,10 @@ HRESULT automationCode(const host::Error& error) noexcept {
     return code;
 }
 
-HRESULT fail(const host::Error& error, const wchar_t* source, REFIID iid) noexcept {
-    return fail(automationCode(error), error.message().c_str(), source, iid);
+HRESULT fail(const host::Error& error, const wchar_t* source, REFIID iid, Codes codes) noexcept {
+    const HRESULT plain = error.code() < 0 ? static_cast<HRESULT>(error.code()) : E_FAIL;
+    const HRESULT code = codes == Codes::Automation ? automationCode(error) : plain;
+    return fail(code, error.message().c_str(), source, iid);
 }
 
 // ---- values kept as they came (arrays with their bounds, objects as the very same object) ----

@@ -85,18 +85,27 @@ HRESULT automationCode(const host::Error& error) noexcept;
 // description, interface) and returns the failure code to give back. Never throws: it is
 // called from catch handlers, so it makes no C++ allocation.
 HRESULT fail(HRESULT code, const char16_t* description, const wchar_t* source, REFIID iid) noexcept;
-// The same for a host::Error, with its code as automationCode gives it.
-HRESULT fail(const host::Error& error, const wchar_t* source, REFIID iid) noexcept;
+
+// Which codes a failure is reported with: plain COM codes (class factories, the exports, the
+// enumerator), or for the members of the two classes as automation clients expect them
+// (automationCode).
+enum class Codes { Com, Automation };
+HRESULT fail(const host::Error& error, const wchar_t* source, REFIID iid,
+             Codes codes = Codes::Com) noexcept;
+
 // Runs `body`, turning every C++ exception into a failure HRESULT with error information.
-template <class F> HRESULT guarded(const wchar_t* source, REFIID iid, F&& body) noexcept {
+template <class F>
+HRESULT guarded(const wchar_t* source, REFIID iid, F&& body, Codes codes = Codes::Com) noexcept {
     try {
         body();
         return S_OK;
     } catch (const host::Error& error) {
-        return fail(error, source, iid);
+        return fail(error, source, iid, codes);
     } catch (const std::bad_alloc&) {
-        return fail(runTimeError(component::RunTimeError::OutOfMemory), u"Out of memory", source,
-                    iid);
+        const HRESULT code = codes == Codes::Automation
+                                 ? runTimeError(component::RunTimeError::OutOfMemory)
+                                 : E_OUTOFMEMORY;
+        return fail(code, u"Out of memory", source, iid);
     } catch (...) {
         return fail(E_UNEXPECTED, u"Unexpected failure", source, iid);
     }

@@ -55,7 +55,7 @@ struct Passed {
 // Runs a member. When it fails because an object was Nothing, the description also names the
 // arguments that were passed as Nothing.
 template <class F> HRESULT run(std::initializer_list<Passed> objects, F&& body) {
-    return guarded(kSource, kIidDataModel, [&] {
+    const auto naming = [&] {
         try {
             body();
         } catch (const HostRaised&) {
@@ -74,7 +74,8 @@ template <class F> HRESULT run(std::initializer_list<Passed> objects, F&& body) 
             throw host::Error(error.code(),
                               error.message() + u": Nothing was passed for " + nothing);
         }
-    });
+    };
+    return guarded(kSource, kIidDataModel, naming, Codes::Automation);
 }
 
 // Obj passed by reference: read on entry, written back only when the core replaced it.
@@ -108,8 +109,9 @@ class DataModel final : public TypedDispatch<DataModel, IDDDataModel> {
             return E_POINTER;
         }
         *result = nullptr;
-        return guarded(kSource, kIidDataModel,
-                       [&] { *result = toDispatch(core_.GetCompilerAttrs()); });
+        return guarded(
+            kSource, kIidDataModel, [&] { *result = toDispatch(core_.GetCompilerAttrs()); },
+            Codes::Automation);
     }
 
     HRESULT STDMETHODCALLTYPE InitVariables(ComponentModel* m, ItemList* c, ItemList* r) override {
