@@ -81,6 +81,9 @@ class HostClassFactory final : public com::Object<HostClassFactory, IClassFactor
         return com::guarded(L"Host", IID_IClassFactory, [&] {
             com::Ptr<IDispatch> object(
                 com::toDispatch(boundHost->library().Create(class_.clsid, class_.name)));
+            if (!object) { // a host told to give Nothing: the factory fails, as a real one would
+                throw host::Error(host::kFail, u"The host made no object");
+            }
             const HRESULT hr = object->QueryInterface(iid, out);
             if (FAILED(hr)) {
                 throw host::Error(hr, u"No such interface");
