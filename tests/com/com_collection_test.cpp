@@ -8,6 +8,7 @@
 
 #include "com_session.h"
 #include "component/com/automation.h"
+#include "component/com/foreign.h"
 #include "component/com/identifiers.h"
 #include "component/run_time_errors.h"
 #include "host_types.h"
@@ -247,6 +248,62 @@ TEST(ComCollection, FailuresCarryTheLanguagesErrorNumbers) {
     }
     Call count = invoke(c.get(), L"Count", DISPATCH_PROPERTYGET, {});
     EXPECT_EQ(V_I4(&count.result), 1);
+}
+
+// A method body run through the DLL publishes its locals to the host in the same collection:
+// the host reads them by key through the default member, as Locals("rc") does.
+TEST(ComCollection, PublishedLocalsAreReadByKeyThroughTheDefaultMember) {
+    substitute::Host host;
+    host.load();
+    host.computeAll();
+    host.setValue(u"zero_correction", 0.5F);
+    host.script().answers = {0.25};
+    HostBinding binding(host);
+    auto model = create<IDDDataModel>(com::kClsidDataModel, com::kIidDataModel);
+    auto kernel = toCom(host.kernel());
+    auto cm = toCom(host.componentModel());
+    auto obj = toCom(host.item(host::kMethodKind, u"automatic_zero_correction"));
+    BSTR name = SysAllocString(L"automatic_zero_correction");
+    IDispatch* objArg = obj.get();
+    VARIANT_BOOL inAbort = VARIANT_FALSE;
+    ASSERT_EQ(model->ExecuteMethodBody(static_cast<Kernel*>(kernel.get()),
+                                       static_cast<ComponentModel*>(cm.get()), &name, &objArg,
+                                       &inAbort),
+              S_OK);
+    SysFreeString(name);
+    auto* received = dynamic_cast<com::Foreign*>(host.methodLog().lastLocals.get());
+    ASSERT_NE(received, nullptr) << "the host received the locals through COM";
+    IDispatch* locals = received->dispatch();
+
+    constexpr WORD get = DISPATCH_METHOD | DISPATCH_PROPERTYGET;
+    const auto byKey = [&](const wchar_t* key) {
+        VARIANT arg = text(key);
+        DISPPARAMS one{&arg, nullptr, 1, 0};
+        Call call;
+        call.hr =
+            locals->Invoke(DISPID_VALUE, IID_NULL, 0, get, &one, &call.result, &call.info, nullptr);
+        VariantClear(&arg);
+        return call;
+    };
+    Call fval = byKey(L"FVAL");
+    ASSERT_EQ(fval.hr, S_OK);
+    EXPECT_EQ(V_VT(&fval.result), VT_R4);
+    EXPECT_EQ(V_R4(&fval.result), 0.25F);
+    Call slen = byKey(L"slen1");
+    EXPECT_EQ(V_I4(&slen.result), 60);
+    Call status = byKey(L"status");
+    EXPECT_EQ(V_VT(&status.result), VT_DISPATCH);
+    Call missing = byKey(L"no_such_local");
+    EXPECT_EQ(missing.hr, DISP_E_EXCEPTION);
+    EXPECT_EQ(missing.info.scode, runTimeError(RunTimeError::InvalidProcedureCall));
+    SysFreeString(missing.info.bstrSource);
+    SysFreeString(missing.info.bstrDescription);
+    com::Ptr<ITypeInfo> info;
+    ASSERT_EQ(locals->GetTypeInfo(0, 0, info.out()), S_OK);
+    BSTR typeName = nullptr;
+    info->GetDocumentation(MEMBERID_NIL, &typeName, nullptr, nullptr, nullptr);
+    EXPECT_EQ(std::wstring(typeName), L"Collection");
+    SysFreeString(typeName);
 }
 
 } // namespace
