@@ -1,55 +1,147 @@
 #include "component/collection.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+
+#include "component/run_time_errors.h"
 
 namespace component {
 
 namespace {
-// Keys are compared without regard to ASCII case, as automation collections compare them.
-bool sameKey(std::u16string_view a, std::u16string_view b) {
-    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [&](char16_t x, char16_t y) { return lower(x) == lower(y); });
+
+// Capital letters and the distance to their small letters. Parity: 0 every code in the range,
+// 2 only the even ones, 1 only the odd ones (Latin Extended-A alternates capital and small).
+struct CaseRange {
+    char16_t first;
+    char16_t last;
+    char16_t toSmall;
+    int parity;
+};
+constexpr std::array kCapitals{
+    CaseRange{u'A',   u'Z',   32, 0},
+    CaseRange{0x00C0, 0x00D6, 32, 0},
+    CaseRange{0x00D8, 0x00DE, 32, 0},
+    CaseRange{0x0100, 0x012F, 1,  2},
+    CaseRange{0x0132, 0x0137, 1,  2},
+    CaseRange{0x0139, 0x0148, 1,  1},
+    CaseRange{0x014A, 0x0177, 1,  2},
+    CaseRange{0x0179, 0x017E, 1,  1},
+    CaseRange{0x0391, 0x03A1, 32, 0},
+    CaseRange{0x03A3, 0x03AB, 32, 0},
+    CaseRange{0x0400, 0x040F, 80, 0},
+    CaseRange{0x0410, 0x042F, 32, 0},
+};
+
+char16_t small(char16_t c) noexcept {
+    if (c == 0x0178) {
+        return 0x00FF; // the one capital far from its small letter
+    }
+    for (const CaseRange& r : kCapitals) {
+        if (c >= r.first && c <= r.last && (r.parity == 0 || c % 2 == r.parity % 2)) {
+            return static_cast<char16_t>(c + r.toSmall);
+        }
+    }
+    return c;
 }
+
+[[noreturn]] void raise(RunTimeError number, std::u16string text) {
+    throw host::Error(runTimeError(number), std::move(text));
+}
+
+std::u16string decimal(std::size_t n) {
+    std::u16string out;
+    do {
+        out.insert(out.begin(), static_cast<char16_t>(u'0' + n % 10));
+        n /= 10;
+    } while (n != 0);
+    return out;
+}
+
+bool given(const host::Variant& v) {
+    return !v.deref().holds<host::Empty>();
+}
+
 } // namespace
 
-void Collection::Add(const host::Variant& item, const host::Variant& key) {
-    const host::Variant& k = key.deref();
-    std::u16string name;
-    if (k.holds<std::u16string>()) {
-        name = k.as<std::u16string>();
-        for (const auto& entry : items_) {
-            if (!entry.first.empty() && sameKey(entry.first, name)) {
-                throw host::Error(host::kInvalidArg, u"Key is already associated with an element");
-            }
-        }
-    } else if (!k.holds<host::Empty>()) {
-        throw host::Error(host::kTypeMismatch, u"A collection key must be a string");
-    }
-    items_.emplace_back(std::move(name), item);
+bool sameKey(std::u16string_view a, std::u16string_view b) noexcept {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](char16_t x, char16_t y) { return small(x) == small(y); });
 }
 
-host::Variant Collection::Item(const host::Variant& index) {
+std::size_t Collection::find(const host::Variant& index) const {
     const host::Variant& i = index.deref();
     if (i.holds<std::u16string>()) {
-        for (const auto& entry : items_) {
-            if (sameKey(entry.first, i.as<std::u16string>())) {
-                return entry.second;
+        const std::u16string& key = i.as<std::u16string>();
+        for (std::size_t n = 0; n < items_.size(); ++n) {
+            if (items_[n].key && sameKey(*items_[n].key, key)) {
+                return n;
             }
         }
-        throw host::Error(host::kInvalidArg, u"No element with that key");
+        raise(RunTimeError::InvalidProcedureCall,
+              u"Invalid procedure call or argument: no element of the collection has the key \"" +
+                  key + u"\"");
     }
-    // A position must be a whole number from 1 to Count. NaN, an infinity or a fraction is
-    // refused as invalid argument like any position outside the collection, the answer Visual
-    // Basic's Collection gives ("Invalid procedure call or argument"); it is never rounded.
+    using K = host::Variant::Kind;
+    const K kind = i.kind();
+    if (kind == K::Null || kind == K::Object || kind == K::I4Array) {
+        raise(RunTimeError::TypeMismatch,
+              u"Type mismatch: an element is named by a position or a key (a string)");
+    }
+    // A position is a whole number from 1 to Count. NaN, an infinity or a fraction is refused
+    // like a position outside the collection; it is never rounded.
     const double position = i.number();
     if (!(position >= 1 && position <= static_cast<double>(items_.size())) ||
         position != std::floor(position)) {
-        throw host::Error(host::kInvalidArg, u"Collection index out of range");
+        raise(RunTimeError::SubscriptOutOfRange,
+              items_.empty()
+                  ? std::u16string(u"Subscript out of range: the collection is empty")
+                  : u"Subscript out of range: a position must be a whole number from 1 to " +
+                        decimal(items_.size()));
     }
-    return items_[static_cast<std::size_t>(position) - 1].second;
+    return static_cast<std::size_t>(position) - 1;
+}
+
+void Collection::Add(const host::Variant& item, const host::Variant& key) {
+    Add(item, key, host::Empty{}, host::Empty{});
+}
+
+void Collection::Add(const host::Variant& item, const host::Variant& key,
+                     const host::Variant& before, const host::Variant& after) {
+    const host::Variant& k = key.deref();
+    std::optional<std::u16string> name;
+    if (k.holds<std::u16string>()) {
+        name = k.as<std::u16string>();
+        for (const Entry& entry : items_) {
+            if (entry.key && sameKey(*entry.key, *name)) {
+                raise(RunTimeError::KeyAlreadyAssociated,
+                      u"This key is already associated with an element of this collection: \"" +
+                          *name + u"\"");
+            }
+        }
+    } else if (!k.holds<host::Empty>()) {
+        raise(RunTimeError::TypeMismatch, u"Type mismatch: a collection key must be a string");
+    }
+    if (given(before) && given(after)) {
+        raise(RunTimeError::InvalidProcedureCall,
+              u"Invalid procedure call or argument: Before and After cannot both be given");
+    }
+    std::size_t at = items_.size();
+    if (given(before)) {
+        at = find(before);
+    } else if (given(after)) {
+        at = find(after) + 1;
+    }
+    items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), Entry{std::move(name), item});
+}
+
+host::Variant Collection::Item(const host::Variant& index) {
+    return items_[find(index)].item;
+}
+
+void Collection::Remove(const host::Variant& index) {
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(find(index)));
 }
 
 std::int32_t Collection::get_Count() {
@@ -59,8 +151,8 @@ std::int32_t Collection::get_Count() {
 std::vector<host::Variant> Collection::Enumerate() {
     std::vector<host::Variant> out;
     out.reserve(items_.size());
-    for (const auto& entry : items_) {
-        out.push_back(entry.second);
+    for (const Entry& entry : items_) {
+        out.push_back(entry.item);
     }
     return out;
 }

@@ -69,6 +69,13 @@ void toVariant(const host::Variant& value, VARIANT& out) {
         V_VT(&out) = VT_BSTR;
         return;
     case K::Object:
+        if (const auto* boxed = dynamic_cast<const Boxed*>(v.as<host::Ref<host::Object>>().get())) {
+            const HRESULT hr = VariantCopy(&out, const_cast<VARIANT*>(&boxed->value()));
+            if (FAILED(hr)) {
+                throw host::Error(static_cast<std::int32_t>(hr), u"The value cannot be copied");
+            }
+            return;
+        }
         V_DISPATCH(&out) = toDispatch(v.as<host::Ref<host::Object>>());
         V_VT(&out) = VT_DISPATCH;
         return;
@@ -150,7 +157,7 @@ const VARIANT& followRef(const VARIANT& value) {
     const VARIANT* v = &value;
     for (int depth = 0; (V_VT(v) & VT_BYREF) != 0; ++depth) {
         if (V_BYREF(v) == nullptr || depth > kMaxRefDepth) {
-            throw host::Error(host::kPointerError, u"Invalid by-reference value");
+            throw host::Error(host::kInvalidArg, u"Invalid by-reference value");
         }
         if (V_VT(v) != (VT_BYREF | VT_VARIANT)) {
             return *v; // a typed by-reference value, its pointer checked
@@ -236,9 +243,75 @@ HRESULT fail(HRESULT code, const char16_t* description, const wchar_t* source,
     return code;
 }
 
-HRESULT fail(const host::Error& error, const wchar_t* source, REFIID iid) noexcept {
-    const HRESULT hr = error.code() < 0 ? static_cast<HRESULT>(error.code()) : E_FAIL;
-    return fail(hr, error.message().c_str(), source, iid);
+namespace {
+
+using component::RunTimeError;
+
+// The component's own failure codes and the run-time errors a host written in the host's
+// automation language expects for them.
+struct CodeRow {
+    HRESULT code;
+    RunTimeError error;
+};
+constexpr CodeRow kRunTimeErrors[] = {
+    {E_POINTER,             RunTimeError::ObjectNotSet          }, // Nothing where an object is needed
+    {E_NOINTERFACE,         RunTimeError::TypeMismatch          }, // an object of the wrong class
+    {DISP_E_TYPEMISMATCH,   RunTimeError::TypeMismatch          },
+    {DISP_E_OVERFLOW,       RunTimeError::Overflow              },
+    {E_INVALIDARG,          RunTimeError::InvalidProcedureCall  },
+    {E_OUTOFMEMORY,         RunTimeError::OutOfMemory           },
+    {DISP_E_UNKNOWNNAME,    RunTimeError::NoSuchPropertyOrMethod}, // a host object lacks a member
+    {DISP_E_MEMBERNOTFOUND, RunTimeError::NoSuchPropertyOrMethod},
+    {REGDB_E_CLASSNOTREG,   RunTimeError::CannotCreateObject    },
+};
+
+} // namespace
+
+HRESULT automationCode(const host::Error& error) noexcept {
+    const HRESULT code = error.code() < 0 ? static_cast<HRESULT>(error.code()) : E_FAIL;
+    if (dynamic_cast<const HostRaised*>(&error) != nullptr) {
+        return code;
+    }
+    for (const CodeRow& row : kRunTimeErrors) {
+        if (row.code == code) {
+            return component::runTimeError(row.error);
+        }
+    }
+    return code;
+}
+
+HRESULT fail(const host::Error& error, const wchar_t* source, REFIID iid, Codes codes) noexcept {
+    const HRESULT plain = error.code() < 0 ? static_cast<HRESULT>(error.code()) : E_FAIL;
+    const HRESULT code = codes == Codes::Automation ? automationCode(error) : plain;
+    return fail(code, error.message().c_str(), source, iid);
+}
+
+// ---- values kept as they came (arrays with their bounds, objects as the very same object) ----
+
+Boxed::Boxed(const VARIANT& value) {
+    VariantInit(&v_);
+    const HRESULT hr = VariantCopyInd(&v_, const_cast<VARIANT*>(&followRef(value)));
+    if (FAILED(hr)) {
+        throw host::Error(static_cast<std::int32_t>(hr), u"The value cannot be copied");
+    }
+}
+
+host::Variant keepVariant(const VARIANT& value) {
+    const VARIANT& v = followRef(value);
+    switch (V_VT(&v) & ~VT_BYREF) {
+    case VT_EMPTY:
+    case VT_NULL:
+    case VT_I2:
+    case VT_I4:
+    case VT_UI1:
+    case VT_R4:
+    case VT_R8:
+    case VT_BOOL:
+    case VT_BSTR:
+        return fromVariant(v);
+    default:
+        return host::Ref<host::Object>(host::make<Boxed>(v));
+    }
 }
 
 } // namespace com

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "component/run_time_errors.h"
 #include "host/variant.h"
 
 namespace com {
@@ -43,24 +44,68 @@ host::Ref<host::Object> fromDispatch(IDispatch* dispatch);
 
 // Follows a by-reference VARIANT to the value it refers to: VT_BYREF | VT_VARIANT chains up to
 // a small depth, and a typed by-reference value must point somewhere. A null pointer or a
-// chain too deep (a loop) is host::Error (kPointerError).
+// chain too deep (a loop) is host::Error (kInvalidArg).
 const VARIANT& followRef(const VARIANT& value);
 VARIANT& followRef(VARIANT& value);
+
+// Reads a VARIANT to be kept as it is (a collection's element): the contract's plain values as
+// fromVariant reads them, any other value (an object, a date, a currency, an array, ...) in a
+// Boxed object that toVariant hands back unchanged, so that an object comes back as itself.
+host::Variant keepVariant(const VARIANT& value);
+
+// An automation value the host contract has no type for, held exactly as it came.
+class Boxed final : public host::Object {
+  public:
+    explicit Boxed(const VARIANT& value);
+    ~Boxed() override { VariantClear(&v_); }
+    Boxed(const Boxed&) = delete;
+    Boxed& operator=(const Boxed&) = delete;
+    [[nodiscard]] std::string_view TypeName() const noexcept override { return "Variant"; }
+    [[nodiscard]] const VARIANT& value() const noexcept { return v_; }
+
+  private:
+    VARIANT v_;
+};
+
+// A failure that the host raised in a call the component made (a late-bound call that ended in
+// an exception, a host class whose factory left its own error information): it reaches the
+// component's caller with the host's own code and text.
+class HostRaised : public host::Error {
+  public:
+    using host::Error::Error;
+};
+
+// The code with which a failure reaches an automation client: what the host raised unchanged,
+// what the component raised as the run-time error of the host's automation language
+// (0x800A0000 | number; docs/com.md has the table). Codes without such an error stay as they
+// are.
+HRESULT automationCode(const host::Error& error) noexcept;
 
 // Reports a failure of a component member: sets the thread's error information (source,
 // description, interface) and returns the failure code to give back. Never throws: it is
 // called from catch handlers, so it makes no C++ allocation.
 HRESULT fail(HRESULT code, const char16_t* description, const wchar_t* source, REFIID iid) noexcept;
-HRESULT fail(const host::Error& error, const wchar_t* source, REFIID iid) noexcept;
+
+// Which codes a failure is reported with: plain COM codes (class factories, the exports, the
+// enumerator), or for the members of the two classes as automation clients expect them
+// (automationCode).
+enum class Codes { Com, Automation };
+HRESULT fail(const host::Error& error, const wchar_t* source, REFIID iid,
+             Codes codes = Codes::Com) noexcept;
+
 // Runs `body`, turning every C++ exception into a failure HRESULT with error information.
-template <class F> HRESULT guarded(const wchar_t* source, REFIID iid, F&& body) noexcept {
+template <class F>
+HRESULT guarded(const wchar_t* source, REFIID iid, F&& body, Codes codes = Codes::Com) noexcept {
     try {
         body();
         return S_OK;
     } catch (const host::Error& error) {
-        return fail(error, source, iid);
+        return fail(error, source, iid, codes);
     } catch (const std::bad_alloc&) {
-        return fail(E_OUTOFMEMORY, u"Out of memory", source, iid);
+        const HRESULT code = codes == Codes::Automation
+                                 ? runTimeError(component::RunTimeError::OutOfMemory)
+                                 : E_OUTOFMEMORY;
+        return fail(code, u"Out of memory", source, iid);
     } catch (...) {
         return fail(E_UNEXPECTED, u"Unexpected failure", source, iid);
     }

@@ -29,9 +29,53 @@ using ValidityMember = bool (Core::*)(const host::Ref<host::Kernel>&,
                                       const host::Ref<host::ComponentModel>&, const std::u16string&,
                                       host::Ref<host::Object>&);
 
-// The host object as the interface the core expects (Nothing stays Nothing).
-template <class T> host::Ref<T> adapt(IDispatch* dispatch) {
-    return host::query<T>(foreignObject(dispatch));
+// The host object passed for `argument` as the interface the core expects. Nothing stays
+// Nothing: the core reports it where it needs the object. An object that does not offer the
+// host's interface is refused at once, as a typed parameter of the host's language refuses it.
+template <class T> host::Ref<T> adapt(IDispatch* dispatch, std::u16string_view argument) {
+    const host::Ref<host::Object> object = foreignObject(dispatch);
+    host::Ref<T> adapted = host::query<T>(object);
+    if (!adapted && object) {
+        wchar_t iid[40] = {};
+        StringFromGUID2(toGuid(T::kIid), iid, 40);
+        throw host::Error(host::kNoInterface,
+                          u"Type mismatch: the object passed for " + std::u16string(argument) +
+                              u" does not offer the host interface " + host::fromUtf8(T::kName) +
+                              u" " + reinterpret_cast<const char16_t*>(iid));
+    }
+    return adapted;
+}
+
+// An object argument as passed, for naming the ones that were Nothing.
+struct Passed {
+    std::u16string_view name;
+    const IDispatch* object;
+};
+
+// Runs a member. When it fails because an object was Nothing, the description also names the
+// arguments that were passed as Nothing.
+template <class F> HRESULT run(std::initializer_list<Passed> objects, F&& body) {
+    const auto naming = [&] {
+        try {
+            body();
+        } catch (const HostRaised&) {
+            throw;
+        } catch (const host::Error& error) {
+            std::u16string nothing;
+            for (const Passed& p : objects) {
+                if (p.object == nullptr) {
+                    nothing += (nothing.empty() ? u"" : u", ") + std::u16string(p.name);
+                }
+            }
+            if (error.code() != host::kPointerError ||
+                error.message() != u"Object variable not set (Nothing)" || nothing.empty()) {
+                throw;
+            }
+            throw host::Error(error.code(),
+                              error.message() + u": Nothing was passed for " + nothing);
+        }
+    };
+    return guarded(kSource, kIidDataModel, naming, Codes::Automation);
 }
 
 // Obj passed by reference: read on entry, written back only when the core replaced it.
@@ -65,8 +109,9 @@ class DataModel final : public TypedDispatch<DataModel, IDDDataModel> {
             return E_POINTER;
         }
         *result = nullptr;
-        return guarded(kSource, kIidDataModel,
-                       [&] { *result = toDispatch(core_.GetCompilerAttrs()); });
+        return guarded(
+            kSource, kIidDataModel, [&] { *result = toDispatch(core_.GetCompilerAttrs()); },
+            Codes::Automation);
     }
 
     HRESULT STDMETHODCALLTYPE InitVariables(ComponentModel* m, ItemList* c, ItemList* r) override {
@@ -144,14 +189,21 @@ class DataModel final : public TypedDispatch<DataModel, IDDDataModel> {
         if (name == nullptr || obj == nullptr || inAbort == nullptr) {
             return E_POINTER;
         }
-        return guarded(kSource, kIidDataModel, [&] {
-            ObjArgument o(obj);
-            dd::VariantBool abort = *inAbort;
-            core_.ExecuteMethodBody(adapt<host::Kernel>(k), adapt<host::ComponentModel>(m),
-                                    text(*name), o.value(), abort);
-            *inAbort = abort;
-            o.writeBack();
-        });
+        return run(
+            {
+                {u"Kernel",         k   },
+                {u"ComponentModel", m   },
+                {u"Obj",            *obj}
+        },
+            [&] {
+                ObjArgument o(obj);
+                dd::VariantBool abort = *inAbort;
+                core_.ExecuteMethodBody(adapt<host::Kernel>(k, u"Kernel"),
+                                        adapt<host::ComponentModel>(m, u"ComponentModel"),
+                                        text(*name), o.value(), abort);
+                *inAbort = abort;
+                o.writeBack();
+            });
     }
     HRESULT STDMETHODCALLTYPE ComputeMethodValidity(Kernel* k, ComponentModel* m, BSTR* name,
                                                     IDispatch** obj,
@@ -169,10 +221,17 @@ class DataModel final : public TypedDispatch<DataModel, IDDDataModel> {
 
   private:
     HRESULT init(InitMember member, ComponentModel* m, ItemList* c, ItemList* r) {
-        return guarded(kSource, kIidDataModel, [&] {
-            (core_.*member)(adapt<host::ComponentModel>(m), adapt<host::ItemList>(c),
-                            adapt<host::ItemList>(r));
-        });
+        return run(
+            {
+                {u"ComponentModel", m},
+                {u"CommandList",    c},
+                {u"RelationList",   r}
+        },
+            [&] {
+                (core_.*member)(adapt<host::ComponentModel>(m, u"ComponentModel"),
+                                adapt<host::ItemList>(c, u"CommandList"),
+                                adapt<host::ItemList>(r, u"RelationList"));
+            });
     }
 
     HRESULT attribute(AttributeMember member, Kernel* k, ComponentModel* m, BSTR* name,
@@ -181,14 +240,21 @@ class DataModel final : public TypedDispatch<DataModel, IDDDataModel> {
             return E_POINTER;
         }
         *result = nullptr;
-        return guarded(kSource, kIidDataModel, [&] {
-            ObjArgument o(obj);
-            host::Ref<host::Object> filled = (core_.*member)(
-                adapt<host::Kernel>(k), adapt<host::ComponentModel>(m), text(*name), o.value());
-            IDispatch* out = toDispatch(filled);
-            o.writeBack();
-            *result = out;
-        });
+        return run(
+            {
+                {u"Kernel",         k   },
+                {u"ComponentModel", m   },
+                {u"Obj",            *obj}
+        },
+            [&] {
+                ObjArgument o(obj);
+                host::Ref<host::Object> filled = (core_.*member)(
+                    adapt<host::Kernel>(k, u"Kernel"),
+                    adapt<host::ComponentModel>(m, u"ComponentModel"), text(*name), o.value());
+                IDispatch* out = toDispatch(filled);
+                o.writeBack();
+                *result = out;
+            });
     }
 
     HRESULT validity(ValidityMember member, Kernel* k, ComponentModel* m, BSTR* name,
@@ -197,13 +263,20 @@ class DataModel final : public TypedDispatch<DataModel, IDDDataModel> {
             return E_POINTER;
         }
         *result = VARIANT_FALSE;
-        return guarded(kSource, kIidDataModel, [&] {
-            ObjArgument o(obj);
-            const bool valid = (core_.*member)(
-                adapt<host::Kernel>(k), adapt<host::ComponentModel>(m), text(*name), o.value());
-            o.writeBack();
-            *result = valid ? VARIANT_TRUE : VARIANT_FALSE;
-        });
+        return run(
+            {
+                {u"Kernel",         k   },
+                {u"ComponentModel", m   },
+                {u"Obj",            *obj}
+        },
+            [&] {
+                ObjArgument o(obj);
+                const bool valid = (core_.*member)(
+                    adapt<host::Kernel>(k, u"Kernel"),
+                    adapt<host::ComponentModel>(m, u"ComponentModel"), text(*name), o.value());
+                o.writeBack();
+                *result = valid ? VARIANT_TRUE : VARIANT_FALSE;
+            });
     }
 
     ComLibrary library_;

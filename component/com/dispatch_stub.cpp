@@ -3,19 +3,21 @@
 #include <algorithm>
 #include <vector>
 
+#include "component/collection.h"
+#include "component/com/collection_dispatch.h"
 #include "component/com/com_object.h"
 #include "component/com/foreign.h"
 #include "host/shared.h"
 
 namespace com {
 
-namespace {
-
 // Asked of an IDispatch to learn whether it is a dispatch wrapper; the list of this module's
 // live wrappers then tells whether it is one of ours (the host process may hold others).
-constexpr GUID kIidDispatchStub = {
+const GUID kIidNativeWrapper = {
     0x6A0C3E52, 0x2B7D, 0x4C1E, {0x9F, 0x43, 0x1D, 0x8E, 0x5B, 0x77, 0x20, 0xC4}
 };
+
+namespace {
 
 // The argument coerced to `type`, as automation coerces arguments.
 Value coerce(VARIANT& v, VARTYPE type) {
@@ -93,7 +95,7 @@ class EnumVariant final : public Object<EnumVariant, IEnumVARIANT> {
 // object (a foreign one, or a wrapper of another module in the process) is not trusted.
 class LiveStubs {
   public:
-    void add(const void* stub) {
+    void add(const NativeWrapper* stub) {
         AcquireSRWLockExclusive(&lock_);
         try {
             stubs_.push_back(stub);
@@ -103,12 +105,12 @@ class LiveStubs {
         }
         ReleaseSRWLockExclusive(&lock_);
     }
-    void remove(const void* stub) noexcept {
+    void remove(const NativeWrapper* stub) noexcept {
         AcquireSRWLockExclusive(&lock_);
         std::erase(stubs_, stub);
         ReleaseSRWLockExclusive(&lock_);
     }
-    bool contains(const void* candidate) noexcept {
+    bool contains(const NativeWrapper* candidate) noexcept {
         AcquireSRWLockShared(&lock_);
         const bool found = std::find(stubs_.begin(), stubs_.end(), candidate) != stubs_.end();
         ReleaseSRWLockShared(&lock_);
@@ -117,7 +119,7 @@ class LiveStubs {
 
   private:
     SRWLOCK lock_ = SRWLOCK_INIT;
-    std::vector<const void*> stubs_;
+    std::vector<const NativeWrapper*> stubs_;
 };
 
 LiveStubs& liveStubs() {
@@ -125,22 +127,23 @@ LiveStubs& liveStubs() {
     return stubs;
 }
 
-class Stub final : public Object<Stub, IDispatch> {
+class Stub final : public Object<Stub, NativeWrapper> {
   public:
     Stub(host::Ref<host::Object> target, const Shape& shape)
         : target_(std::move(target)), shape_(shape), iid_(toGuid(shape.iid)) {
-        liveStubs().add(static_cast<IDispatch*>(this));
+        wrapperCreated(this);
     }
-    ~Stub() override { liveStubs().remove(static_cast<IDispatch*>(this)); }
+    ~Stub() override { wrapperDestroyed(this); }
     Stub(const Stub&) = delete;
     Stub& operator=(const Stub&) = delete;
 
-    [[nodiscard]] const host::Ref<host::Object>& target() const { return target_; }
+    [[nodiscard]] host::Ref<host::Object> native() const override { return target_; }
 
     // IDispatch, and every host interface the object offers (as a native object would
     // answer query<T>).
     void* interfaceFor(REFIID iid) {
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == iid_ || iid == kIidDispatchStub) {
+        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == iid_ ||
+            iid == kIidNativeWrapper) {
             return static_cast<IDispatch*>(this);
         }
         for (const Shape* shape : shapes()) {
@@ -198,7 +201,7 @@ class Stub final : public Object<Stub, IDispatch> {
             }
             return run(info, [&] {
                 V_VT(result) = VT_UNKNOWN;
-                V_UNKNOWN(result) = create<EnumVariant>(shape_.enumerate(*target_));
+                V_UNKNOWN(result) = newEnumerator(shape_.enumerate(*target_));
                 return S_OK;
             });
         }
@@ -283,7 +286,7 @@ class Stub final : public Object<Stub, IDispatch> {
     GUID iid_;
 };
 
-// ---- the component's own automation collection ----
+// ---- other native collections (the component's own has its automation class) ----
 
 // Add(Item, [Key]): the key may be left out.
 HRESULT collectionAdd(host::Object& target, DISPPARAMS& params, VARIANT* /*result*/) {
@@ -409,6 +412,9 @@ IDispatch* dispatchFor(const host::Ref<host::Object>& object) {
         }
         return d;
     }
+    if (auto* own = dynamic_cast<component::Collection*>(object.get())) {
+        return newCollectionDispatch(host::Ref<component::Collection>(own));
+    }
     for (const Shape* shape : shapes()) {
         if (shape->offeredBy(*object)) {
             return create<Stub>(object, *shape);
@@ -423,17 +429,30 @@ host::Ref<host::Object> nativeObject(IDispatch* dispatch) {
         return nullptr;
     }
     void* answer = nullptr;
-    if (FAILED(dispatch->QueryInterface(kIidDispatchStub, &answer)) || answer == nullptr) {
+    if (FAILED(dispatch->QueryInterface(kIidNativeWrapper, &answer)) || answer == nullptr) {
         return nullptr;
     }
     // Whatever answered is a COM interface, so IUnknown::Release is safe on it; it is read as
     // a wrapper only when it is one of this module's live wrappers.
     host::Ref<host::Object> target;
-    if (liveStubs().contains(answer)) {
-        target = static_cast<Stub*>(static_cast<IDispatch*>(answer))->target();
+    auto* candidate = static_cast<NativeWrapper*>(static_cast<IDispatch*>(answer));
+    if (liveStubs().contains(candidate)) {
+        target = candidate->native();
     }
     static_cast<IUnknown*>(answer)->Release();
     return target;
+}
+
+void wrapperCreated(NativeWrapper* wrapper) {
+    liveStubs().add(wrapper);
+}
+
+void wrapperDestroyed(NativeWrapper* wrapper) noexcept {
+    liveStubs().remove(wrapper);
+}
+
+IEnumVARIANT* newEnumerator(std::vector<host::Variant> items) {
+    return create<EnumVariant>(std::move(items));
 }
 
 } // namespace com

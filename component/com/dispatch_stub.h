@@ -40,9 +40,24 @@ struct Shape {
 void addShape(const Shape& shape);
 
 // A new dispatch wrapper for a native object (AddRef'd), or host::Error when no shape fits.
+// The component's own collection gets its automation class (collection_dispatch.h).
 IDispatch* dispatchFor(const host::Ref<host::Object>& object);
 // The native object behind one of our dispatch wrappers, or Nothing for any other IDispatch.
 host::Ref<host::Object> nativeObject(IDispatch* dispatch);
+
+// A dispatch wrapper of this module around a native object. Every wrapper answers
+// QueryInterface for kIidNativeWrapper with itself and is listed while it lives, so that
+// nativeObject() finds the object behind it.
+class NativeWrapper : public IDispatch {
+  public:
+    [[nodiscard]] virtual host::Ref<host::Object> native() const = 0;
+};
+extern const GUID kIidNativeWrapper;
+void wrapperCreated(NativeWrapper* wrapper);
+void wrapperDestroyed(NativeWrapper* wrapper) noexcept;
+
+// An enumerator (For Each) over a snapshot of values, converted as they are fetched.
+IEnumVARIANT* newEnumerator(std::vector<host::Variant> items);
 
 // ---- building member rows from C++ members ----
 

@@ -1,6 +1,7 @@
 #include "component/com/foreign.h"
 
 #include <algorithm>
+#include <cwchar>
 
 namespace com {
 
@@ -12,9 +13,16 @@ GUID toGuid(const host::Guid& g) noexcept {
 
 namespace {
 
-[[noreturn]] void hostFailed(HRESULT hr, std::u16string_view member, EXCEPINFO* info) {
-    std::u16string message;
-    if (info != nullptr) {
+std::u16string text16(const wchar_t* value) {
+    return {reinterpret_cast<const char16_t*>(value)};
+}
+
+// A late-bound call that failed. An exception the host raised (DISP_E_EXCEPTION) keeps the
+// host's code and text; any other failure is the call's own (the host object has no such member,
+// refused the arguments, ...) and says which member of which object it was.
+[[noreturn]] void hostFailed(HRESULT hr, std::string_view object, std::u16string_view member,
+                             EXCEPINFO* info) {
+    if (hr == DISP_E_EXCEPTION && info != nullptr) {
         if (info->pfnDeferredFillIn != nullptr) {
             info->pfnDeferredFillIn(info);
         }
@@ -23,15 +31,23 @@ namespace {
         } else if (info->wCode != 0) {
             hr = MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, info->wCode);
         }
-        message = text(info->bstrDescription);
+        std::u16string message = text(info->bstrDescription);
         SysFreeString(info->bstrDescription);
         SysFreeString(info->bstrSource);
         SysFreeString(info->bstrHelpFile);
+        if (message.empty()) {
+            message = u"The host call " + std::u16string(member) + u" failed";
+        }
+        throw HostRaised(static_cast<std::int32_t>(hr), std::move(message));
     }
-    if (message.empty()) {
-        message = u"The host call " + std::u16string(member) + u" failed";
+    const std::u16string where =
+        u"the host object " + host::fromUtf8(object) + u" member " + std::u16string(member);
+    if (hr == DISP_E_MEMBERNOTFOUND) {
+        throw host::Error(static_cast<std::int32_t>(hr),
+                          u"Object doesn't support this property or method: " + where +
+                              u" cannot be reached this way");
     }
-    throw host::Error(static_cast<std::int32_t>(hr), std::move(message));
+    throw host::Error(static_cast<std::int32_t>(hr), u"The call of " + where + u" failed");
 }
 
 } // namespace
@@ -51,7 +67,9 @@ DISPID Foreign::dispid(std::u16string_view member) {
     const HRESULT hr = d_->GetIDsOfNames(IID_NULL, &names, 1, LOCALE_USER_DEFAULT, &id);
     if (FAILED(hr)) {
         throw host::Error(static_cast<std::int32_t>(hr),
-                          u"The host object has no member " + std::u16string(member));
+                          u"Object doesn't support this property or method: the host object " +
+                              host::fromUtf8(TypeName()) + u" has no member " +
+                              std::u16string(member));
     }
     ids_.emplace_back(std::move(name), id);
     return id;
@@ -120,7 +138,7 @@ void Foreign::invoke(std::u16string_view member, WORD kind, std::initializer_lis
                    put ? nullptr : (result != nullptr ? result : &ignored), &info, &argError);
     if (FAILED(hr)) {
         clear();
-        hostFailed(hr, member, hr == DISP_E_EXCEPTION ? &info : nullptr);
+        hostFailed(hr, TypeName(), member, &info);
     }
     // Writes back the by-reference Variants the caller handed over.
     std::size_t i = 0;
@@ -193,7 +211,7 @@ std::vector<host::Variant> Foreign::enumerate() {
     HRESULT hr = d_->Invoke(DISPID_NEWENUM, IID_NULL, LOCALE_USER_DEFAULT,
                             DISPATCH_METHOD | DISPATCH_PROPERTYGET, &none, &result, &info, nullptr);
     if (FAILED(hr)) {
-        hostFailed(hr, u"_NewEnum", hr == DISP_E_EXCEPTION ? &info : nullptr);
+        hostFailed(hr, TypeName(), u"_NewEnum", &info);
     }
     Ptr<IEnumVARIANT> items;
     IUnknown* unknown =
@@ -237,19 +255,29 @@ host::Object* Foreign::QueryInterface(const host::Guid& iid) noexcept {
 host::Ref<host::Object> ComLibrary::Create(const host::Guid& clsid, std::string_view name) {
     const GUID id = toGuid(clsid);
     Ptr<IDispatch> object;
+    SetErrorInfo(0, nullptr); // what a factory leaves below is its own explanation
     const HRESULT hr =
         CoCreateInstance(id, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, object.outVoid());
     if (FAILED(hr)) {
-        // The host's own explanation when it left one.
-        std::u16string message = u"Cannot create the host object " + host::fromUtf8(name);
+        // The host's own explanation when its factory left one; otherwise the class cannot be
+        // created at all (not registered, no automation interface, ...).
         Ptr<IErrorInfo> info;
         BSTR description = nullptr;
         if (GetErrorInfo(0, info.out()) == S_OK && info &&
             SUCCEEDED(info->GetDescription(&description)) && SysStringLen(description) > 0) {
-            message = text(description);
+            std::u16string message = text(description);
+            SysFreeString(description);
+            throw HostRaised(static_cast<std::int32_t>(hr), std::move(message));
         }
         SysFreeString(description);
-        throw host::Error(static_cast<std::int32_t>(hr), std::move(message));
+        wchar_t clsidText[40] = {};
+        StringFromGUID2(id, clsidText, 40);
+        wchar_t code[16] = {};
+        swprintf(code, 16, L"0x%08lX", static_cast<unsigned long>(hr));
+        throw host::Error(component::runTimeError(component::RunTimeError::CannotCreateObject),
+                          u"ActiveX component can't create object: the host class " +
+                              host::fromUtf8(name) + u" " + text16(clsidText) +
+                              u" cannot be created (" + text16(code) + u")");
     }
     return foreignObject(object.get());
 }

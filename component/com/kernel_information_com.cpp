@@ -16,6 +16,11 @@ namespace {
 
 constexpr const wchar_t* kSource = L"QMXVRS_V11070702.KernelInformation";
 
+// Runs a member; a failure reaches the caller as automation clients expect it.
+template <class F> HRESULT member(F&& body) {
+    return guarded(kSource, kIidKernelInformation, body, Codes::Automation);
+}
+
 class KernelInformation final : public TypedDispatch<KernelInformation, IKernelInformation> {
   public:
     KernelInformation()
@@ -48,7 +53,7 @@ class KernelInformation final : public TypedDispatch<KernelInformation, IKernelI
     }
     HRESULT STDMETHODCALLTYPE GetExtMenuDescription(LONG index, LONG* applicationId, BSTR* name,
                                                     BSTR* description) override {
-        return guarded(kSource, kIidKernelInformation, [&] {
+        return member([&] {
             std::int32_t id = applicationId != nullptr ? *applicationId : 0;
             std::u16string n = name != nullptr ? text(*name) : std::u16string();
             std::u16string d = description != nullptr ? text(*description) : std::u16string();
@@ -77,7 +82,7 @@ class KernelInformation final : public TypedDispatch<KernelInformation, IKernelI
             return E_POINTER;
         }
         *result = nullptr;
-        return guarded(kSource, kIidKernelInformation, [&] { *result = newBstr(value()); });
+        return member([&] { *result = newBstr(value()); });
     }
 
     static void replace(BSTR* target, const std::u16string& value) {
@@ -94,7 +99,7 @@ class KernelInformation final : public TypedDispatch<KernelInformation, IKernelI
             return E_POINTER;
         }
         *result = nullptr;
-        return guarded(kSource, kIidKernelInformation, [&] {
+        return member([&] {
             auto* icon = static_cast<HICON>(LoadImageW(module::handle(), MAKEINTRESOURCEW(resource),
                                                        IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR));
             if (icon == nullptr) {

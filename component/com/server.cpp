@@ -57,9 +57,11 @@ class ClassFactory final : public Object<ClassFactory, IClassFactory> {
     IUnknown* (*make_)();
 };
 
+// A creatable class: its CLSID, its programmatic identifier (what CreateObject takes, also the
+// class key's name) and how to make one.
 struct Creatable {
     const CLSID& clsid;
-    const wchar_t* name;
+    const wchar_t* progId;
     IUnknown* (*make)();
 };
 
@@ -81,46 +83,74 @@ LSTATUS setValue(HKEY key, const wchar_t* name, const std::wstring& value) {
                           static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
 }
 
-// HKCR\CLSID\{clsid}: the class name, InprocServer32 (this file, apartment threaded), its type
-// library and version.
-HRESULT registerClass(const Creatable& c, const std::wstring& path) {
-    const std::wstring root = L"CLSID\\" + guidText(c.clsid);
+// One registry value under HKEY_CLASSES_ROOT: key, value name (nullptr: the default value), text.
+struct RegistryValue {
+    std::wstring key;
+    const wchar_t* name;
+    std::wstring value;
+};
+
+LSTATUS write(const RegistryValue& v) {
     HKEY key = nullptr;
-    LSTATUS status = RegCreateKeyExW(HKEY_CLASSES_ROOT, root.c_str(), 0, nullptr, 0, KEY_WRITE,
+    LSTATUS status = RegCreateKeyExW(HKEY_CLASSES_ROOT, v.key.c_str(), 0, nullptr, 0, KEY_WRITE,
                                      nullptr, &key, nullptr);
     if (status == ERROR_SUCCESS) {
-        status = setValue(key, nullptr, c.name);
+        status = setValue(key, v.name, v.value);
         RegCloseKey(key);
     }
-    const struct {
-        std::wstring subkey;
-        const wchar_t* name;
-        std::wstring value;
-    } values[] = {
-        {root + L"\\InprocServer32", nullptr,           path            },
-        {root + L"\\InprocServer32", L"ThreadingModel", L"Apartment"    },
-        {root + L"\\TypeLib",        nullptr,           guidText(kLibId)},
-        {root + L"\\VERSION",        nullptr,           L"1.0"          },
-    };
-    for (const auto& v : values) {
-        if (status != ERROR_SUCCESS) {
-            break;
-        }
-        status = RegCreateKeyExW(HKEY_CLASSES_ROOT, v.subkey.c_str(), 0, nullptr, 0, KEY_WRITE,
-                                 nullptr, &key, nullptr);
-        if (status == ERROR_SUCCESS) {
-            status = setValue(key, v.name, v.value);
-            RegCloseKey(key);
-        }
-    }
-    return status == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(status);
+    return status;
 }
 
-HRESULT unregisterClass(const Creatable& c) {
+// HKCR\CLSID\{clsid}: the class name, InprocServer32 (this file, apartment threaded), its type
+// library, version and ProgID; HKCR\<ProgID> with the CLSID it stands for.
+HRESULT registerClass(const Creatable& c, const std::wstring& path) {
     const std::wstring root = L"CLSID\\" + guidText(c.clsid);
-    const LSTATUS status = RegDeleteTreeW(HKEY_CLASSES_ROOT, root.c_str());
-    return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND ? S_OK
-                                                                     : HRESULT_FROM_WIN32(status);
+    const std::wstring progId = c.progId;
+    const RegistryValue values[] = {
+        {root,                       nullptr,           progId           },
+        {root + L"\\InprocServer32", nullptr,           path             },
+        {root + L"\\InprocServer32", L"ThreadingModel", L"Apartment"     },
+        {root + L"\\TypeLib",        nullptr,           guidText(kLibId) },
+        {root + L"\\VERSION",        nullptr,           L"1.0"           },
+        {root + L"\\ProgID",         nullptr,           progId           },
+        {progId,                     nullptr,           progId           },
+        {progId + L"\\CLSID",        nullptr,           guidText(c.clsid)},
+    };
+    for (const RegistryValue& v : values) {
+        const LSTATUS status = write(v);
+        if (status != ERROR_SUCCESS) {
+            return HRESULT_FROM_WIN32(status);
+        }
+    }
+    return S_OK;
+}
+
+bool removed(LSTATUS status) {
+    return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+}
+
+// Removes the class key, and the ProgID key when it still stands for this class (another
+// component may have taken the name over since). Keys already gone are no failure.
+HRESULT unregisterClass(const Creatable& c) {
+    const std::wstring clsid = guidText(c.clsid);
+    LSTATUS status = RegDeleteTreeW(HKEY_CLASSES_ROOT, (L"CLSID\\" + clsid).c_str());
+    wchar_t named[40] = {};
+    DWORD size = sizeof named;
+    const LSTATUS read =
+        RegGetValueW(HKEY_CLASSES_ROOT, (std::wstring(c.progId) + L"\\CLSID").c_str(), nullptr,
+                     RRF_RT_REG_SZ, nullptr, named, &size);
+    if (read == ERROR_FILE_NOT_FOUND || (read == ERROR_SUCCESS && clsid == named)) {
+        const LSTATUS progId = RegDeleteTreeW(HKEY_CLASSES_ROOT, c.progId);
+        status = removed(status) ? progId : status;
+    }
+    return removed(status) ? S_OK : HRESULT_FROM_WIN32(status);
+}
+
+bool typeLibRegistered() {
+    BSTR path = nullptr;
+    const HRESULT hr = QueryPathOfRegTypeLib(kLibId, kLibMajor, kLibMinor, kLibLocale, &path);
+    SysFreeString(path);
+    return SUCCEEDED(hr);
 }
 
 } // namespace
@@ -195,9 +225,10 @@ HRESULT STDAPICALLTYPE DllUnregisterServer() {
                 result = SELFREG_E_CLASS;
             }
         }
+        // A library that is not registered (any more) is what unregistration asks for.
         const HRESULT lib = UnRegisterTypeLib(com::kLibId, com::kLibMajor, com::kLibMinor,
                                               com::kLibLocale, com::kSysKind);
-        if (FAILED(lib) && lib != TYPE_E_REGISTRYACCESS && SUCCEEDED(result)) {
+        if (FAILED(lib) && com::typeLibRegistered() && SUCCEEDED(result)) {
             result = SELFREG_E_TYPELIB;
         }
     });

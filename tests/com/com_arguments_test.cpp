@@ -96,19 +96,19 @@ TEST(ComArguments, ByReferenceChainsAreFollowedOnlyWhileTheyAreSound) {
     VARIANT nullRef;
     V_VT(&nullRef) = VT_BYREF | VT_VARIANT;
     V_VARIANTREF(&nullRef) = nullptr;
-    EXPECT_EQ(errorOf(nullRef), host::kPointerError);
+    EXPECT_EQ(errorOf(nullRef), host::kInvalidArg);
 
     VARIANT loop;
     V_VT(&loop) = VT_BYREF | VT_VARIANT;
     V_VARIANTREF(&loop) = &loop;
-    EXPECT_EQ(errorOf(loop), host::kPointerError);
+    EXPECT_EQ(errorOf(loop), host::kInvalidArg);
 
     const VARTYPE typedRefs[] = {VT_I2, VT_I4, VT_R8, VT_BSTR, VT_DISPATCH, VT_ARRAY | VT_I4};
     for (const VARTYPE typed : typedRefs) {
         VARIANT nullTyped;
         V_VT(&nullTyped) = static_cast<VARTYPE>(VT_BYREF | typed);
         V_BYREF(&nullTyped) = nullptr;
-        EXPECT_EQ(errorOf(nullTyped), host::kPointerError) << typed;
+        EXPECT_EQ(errorOf(nullTyped), host::kInvalidArg) << typed;
     }
 }
 

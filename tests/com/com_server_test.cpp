@@ -9,6 +9,7 @@
 #include "com_session.h"
 #include "component/com/identifiers.h"
 #include "component/com/module.h"
+#include "component/run_time_errors.h"
 #include "host_components.h"
 #include "host_types.h"
 
@@ -34,6 +35,13 @@ bool typeLibRegistered(const GUID& libid, LCID lcid) {
 }
 
 const CLSID* const kClasses[] = {&com::kClsidKernelInformation, &com::kClsidDataModel};
+const struct {
+    const wchar_t* progId;
+    const CLSID& clsid;
+} kProgIds[] = {
+    {L"QMXVRS_V11070702.KernelInformation", com::kClsidKernelInformation},
+    {L"QMXVRS_V11070702.DDDataModel",       com::kClsidDataModel        },
+};
 
 TEST(ComRegistration, WritesTheClassesAndTypeLibraryAndRemovesExactlyThem) {
     const Session& s = session();
@@ -42,6 +50,13 @@ TEST(ComRegistration, WritesTheClassesAndTypeLibraryAndRemovesExactlyThem) {
             const std::wstring key = L"CLSID\\" + guidText(*clsid) + L"\\InprocServer32";
             EXPECT_EQ(registryText(key, nullptr), s.dllPath);
             EXPECT_EQ(registryText(key, L"ThreadingModel"), L"Apartment");
+        }
+        // Both classes by ProgID, both ways, as CreateObject and ProgIDFromCLSID find them.
+        for (const auto& [progId, clsid] : kProgIds) {
+            CLSID found{};
+            EXPECT_EQ(CLSIDFromProgID(progId, &found), S_OK) << progId;
+            EXPECT_EQ(guidText(found), guidText(clsid)) << progId;
+            EXPECT_EQ(registryText(L"CLSID\\" + guidText(clsid) + L"\\ProgID", nullptr), progId);
         }
         BSTR path = nullptr;
         ASSERT_HRESULT_SUCCEEDED(QueryPathOfRegTypeLib(com::kLibId, 1, 0, 0x0409, &path));
@@ -58,6 +73,10 @@ TEST(ComRegistration, WritesTheClassesAndTypeLibraryAndRemovesExactlyThem) {
                   ERROR_SUCCESS);
     }
     EXPECT_FALSE(typeLibRegistered(com::kLibId, 0x0409));
+    for (const auto& [progId, clsid] : kProgIds) {
+        CLSID found{};
+        EXPECT_EQ(CLSIDFromProgID(progId, &found), CO_E_CLASSSTRING) << progId;
+    }
     // The host's own registrations stay.
     EXPECT_TRUE(typeLibRegistered(com::kHostTypesLibId, 0));
     EXPECT_TRUE(typeLibRegistered(com::kHostComponentsLibId, 0));
@@ -451,7 +470,7 @@ TEST(ComLateBinding, DataModelMembersByNameWithHostObjects) {
     EXPECT_EQ(d->Invoke(idOf(d.get(), L"ComputeVarValidity"), IID_NULL, LOCALE_USER_DEFAULT,
                         DISPATCH_METHOD, &params, &result, &info, nullptr),
               DISP_E_EXCEPTION);
-    EXPECT_EQ(info.scode, E_POINTER);
+    EXPECT_EQ(info.scode, component::runTimeError(component::RunTimeError::ObjectNotSet));
     EXPECT_EQ(take(info.bstrDescription), L"Obj is Nothing");
     SysFreeString(info.bstrSource);
     SysFreeString(info.bstrHelpFile);

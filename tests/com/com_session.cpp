@@ -81,6 +81,9 @@ class HostClassFactory final : public com::Object<HostClassFactory, IClassFactor
         return com::guarded(L"Host", IID_IClassFactory, [&] {
             com::Ptr<IDispatch> object(
                 com::toDispatch(boundHost->library().Create(class_.clsid, class_.name)));
+            if (!object) { // a host told to give Nothing: the factory fails, as a real one would
+                throw host::Error(host::kFail, u"The host made no object");
+            }
             const HRESULT hr = object->QueryInterface(iid, out);
             if (FAILED(hr)) {
                 throw host::Error(hr, u"No such interface");
@@ -159,7 +162,7 @@ std::wstring registryText(const std::wstring& key, const wchar_t* value) {
 
 } // namespace comtest
 
-// comtests --dll=PATH --host-typelibs=FOLDER [gtest options]
+// comtests --dll=PATH --host-typelibs=FOLDER [--scripts=FOLDER] [gtest options]
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     std::wstring dll;
@@ -169,6 +172,8 @@ int main(int argc, char** argv) {
             dll = comtest::windowsPath(argv[i] + 6);
         } else if (std::strncmp(argv[i], "--host-typelibs=", 16) == 0) {
             typelibs = comtest::windowsPath(argv[i] + 16);
+        } else if (std::strncmp(argv[i], "--scripts=", 10) == 0) {
+            comtest::theSession.scripts = comtest::windowsPath(argv[i] + 10);
         }
     }
     if (dll.empty() || typelibs.empty()) {

@@ -16,6 +16,7 @@ namespace comtest {
 struct Session {
     HMODULE dll = nullptr;
     std::wstring dllPath; // as the system reports it
+    std::wstring scripts; // the folder of the script clients (--scripts)
     HRESULT(STDAPICALLTYPE* getClassObject)(REFCLSID, REFIID, void**) = nullptr;
     HRESULT(STDAPICALLTYPE* canUnloadNow)() = nullptr;
     HRESULT(STDAPICALLTYPE* registerServer)() = nullptr;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "component/collection.h"
+#include "component/run_time_errors.h"
 #include "substitute/host.h"
 #include "substitute/recorder.h"
 
@@ -34,7 +35,9 @@ TEST(CollectionItem, RefusesPositionsThatAreNotWholeNumbersInRange) {
             c.Item(index);
             ADD_FAILURE() << "index " << index.number() << " was accepted";
         } catch (const host::Error& e) {
-            EXPECT_EQ(e.code(), host::kInvalidArg) << index.number();
+            EXPECT_EQ(e.code(),
+                      component::runTimeError(component::RunTimeError::SubscriptOutOfRange))
+                << index.number();
         }
     }
 }
