@@ -342,6 +342,8 @@ class MethodContextWithEx final : public MethodContext, public host::MethodConte
     using MethodContext::MethodContext;
 };
 
+} // namespace
+
 std::u16string formatValue(Host& host, const std::u16string& name) {
     const host::Variant v = host.value(name);
     auto* var = dynamic_cast<Variable*>(host.item(host::kVariableKind, name).get());
@@ -384,8 +386,6 @@ std::u16string formatValue(Host& host, const std::u16string& name) {
     }
     return out;
 }
-
-} // namespace
 
 Ref<host::MethodContext> makeMethodContext(const std::shared_ptr<Recorder>& recorder, Host* host) {
     if (host->script().offerContextEx) {
