@@ -9,5 +9,6 @@ start=$SECONDS
 echo "== browser tests (headless chromium)"
 cmake --preset default >/dev/null
 cmake --build --preset default -j"$(nproc)" --target tessaro-dd >/dev/null
-python3 tests/browser/walk.py --dd build/default/tools/tessaro-dd/tessaro-dd --images docs/images
+# Debian's python, which python3-selenium extends.
+/usr/bin/python3 tests/browser/walk.py --dd build/default/tools/tessaro-dd/tessaro-dd --images docs/images
 echo "   ($((SECONDS - start)) s)"

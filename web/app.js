@@ -7,7 +7,8 @@
 const params = new URLSearchParams(location.search);
 const token = params.get("token") || "";
 const state = {
-  lang: params.get("lang") || "",
+  // English is the default text or, where a text starts with language sections, its "en" one.
+  lang: params.get("lang") || "en",
   identity: null,
   tree: null,
   page: null, // the menu shown: {name, entries}
@@ -73,13 +74,18 @@ const texts = {
 };
 const t = (key) => (texts[state.lang] || texts[""])[key] || texts[""][key];
 
+// Replaces a node's children, leaving out the absent ones.
+function fill(node, ...children) {
+  node.replaceChildren(...children.flat().filter((c) => c !== null && c !== undefined && c !== false));
+}
+
 // ---- header, navigation and status chip ----
 
 async function loadIdentity() {
   const id = await api("/api/identity");
   state.identity = id;
   const header = $("#header");
-  header.replaceChildren(
+  fill(header,
     el("img", { src: id.deviceIcon, alt: "", class: "icon" }),
     el("div", { class: "title" },
       el("div", { class: "device" }, id.deviceName),
@@ -95,12 +101,12 @@ async function loadIdentity() {
 }
 
 function languagePicker() {
-  const choices = [["", "English"], ["de", "Deutsch"], ["fr", "Français"], ["it", "Italiano"]];
+  const choices = [["en", "English"], ["de", "Deutsch"], ["fr", "Français"], ["it", "Italiano"]];
   const select = el("select", { id: "lang", title: "Language",
     onchange: async (e) => {
       state.lang = e.target.value;
       const p = new URLSearchParams(location.search);
-      if (state.lang) p.set("lang", state.lang); else p.delete("lang");
+      if (state.lang !== "en") p.set("lang", state.lang); else p.delete("lang");
       history.replaceState(null, "", "?" + p.toString() + location.hash);
       await Promise.all([loadIdentity(), loadTree()]);
       route();
@@ -119,7 +125,7 @@ function renderNav() {
     el("a", { href: "#menu/" + m.name, "data-menu": m.name }, m.label),
     m.children.length ? el("ul", {}, m.children.map(node)) : null);
   const [online, offline] = state.tree.roots;
-  nav.replaceChildren(
+  fill(nav,
     el("h3", {}, t("online")), el("ul", {}, node(online)),
     el("h3", {}, t("offline")), el("ul", {}, node(offline)),
     el("h3", {}, t("standard")),
@@ -145,14 +151,14 @@ async function refreshStatus() {
     const chip = $("#status-chip");
     if (chip) {
       const severe = set.some(({ b }) => b.classes.includes("HARDWARE") || b.text.includes("ERROR"));
-      chip.className = "chip " + (set.length === 0 ? "ok" : severe ? "bad" : "warn");
+      chip.className = "chip " + (set.length === 0 ? "chip-ok" : severe ? "chip-bad" : "chip-warn");
       chip.textContent = `${t("status")}: ${set.length === 0 ? "OK" : set.length}`;
       chip.title = set.map(({ g, b }) => `${g.label}: ${b.text}`).join("\n");
     }
     if (location.hash === "#status") renderStatus(s);
   } catch (e) {
     const chip = $("#status-chip");
-    if (chip) { chip.className = "chip bad"; chip.title = e.message; }
+    if (chip) { chip.className = "chip chip-bad"; chip.title = e.message; }
   }
 }
 
@@ -168,15 +174,16 @@ async function showMenu(name) {
   const main = $("#main");
   let page;
   try {
-    page = await api(`/api/menu/${encodeURIComponent(name)}?read=1`);
+    // The identity (live or offline) is needed to render; both are asked for at once.
+    [page] = await Promise.all([api(`/api/menu/${encodeURIComponent(name)}?read=1`), state.ready]);
   } catch (e) {
-    main.replaceChildren(el("p", { class: "error" }, e.message));
+    fill(main, el("p", { class: "error" }, e.message));
     return;
   }
   state.page = page;
   state.editing.clear();
   const rows = page.entries.map(entryRow);
-  main.replaceChildren(
+  fill(main,
     el("h2", {}, page.label),
     name === "menuObserveTrend" ? trendPanel() : null,
     el("table", { class: "entries" }, el("tbody", {}, rows)),
@@ -323,13 +330,13 @@ async function writeValue(name, value) {
     await showMenu(state.page.name);
     const again = document.querySelector(`tr[data-name="${name}"] .answer`);
     if (again) {
-      again.replaceChildren(el("span", { class: ok ? "good" : "bad" },
+      fill(again, el("span", { class: ok ? "good" : "bad" },
         lines.length ? lines.join("; ") : "set (offline)"));
     }
     if (r.messages.length) alertBox(r.messages.join("\n"));
     loadTree();
   } catch (err) {
-    if (answer) answer.replaceChildren(el("span", { class: "bad" }, err.message));
+    if (answer) fill(answer, el("span", { class: "bad" }, err.message));
   }
 }
 
@@ -394,7 +401,7 @@ async function answerMethod(body) {
 function renderLog(log) {
   const list = $("#dialog .log ol");
   if (!list || list.childElementCount === log.length) return;
-  list.replaceChildren(...log.filter((l) => l.kind !== "end").map((l) => el("li", { class: l.kind }, l.text)));
+  fill(list, ...log.filter((l) => l.kind !== "end").map((l) => el("li", { class: l.kind }, l.text)));
 }
 
 async function pollMethod() {
@@ -408,12 +415,12 @@ async function pollMethod() {
     clearInterval(state.methodTimer);
     const end = s.log.length ? s.log[s.log.length - 1] : null;
     const changed = end && end.changed ? end.changed : [];
-    box.replaceChildren(
+    fill(box,
       el("p", { class: s.aborted ? "bad" : "good" }, s.aborted ? "The method was aborted." : "The method has ended."),
       s.error ? el("p", { class: "bad" }, s.error) : null,
       changed.length ? el("p", {}, "Changed: " + changed.map((c) => `${c.variable} = ${c.value}`).join(", ")) : null);
     dialog.querySelector(".log").open = true;
-    dialog.querySelector(".buttons").replaceChildren(el("button", { class: "close", onclick: () => {
+    fill(dialog.querySelector(".buttons"), el("button", { class: "close", onclick: () => {
       dialog.remove();
       route();
     } }, t("close")));
@@ -422,12 +429,12 @@ async function pollMethod() {
   }
   const st = s.step;
   if (!st) {
-    if (dialogStep !== -1) { box.replaceChildren(el("p", { class: "busy" }, "…")); dialogStep = -1; }
+    if (dialogStep !== -1) { fill(box, el("p", { class: "busy" }, "…")); dialogStep = -1; }
     return;
   }
   if (st.kind === "delay") {
     if (dialogStep !== st.id) {
-      box.replaceChildren(el("pre", { class: "prompt" }, st.prompt), el("p", { class: "countdown" }));
+      fill(box, el("pre", { class: "prompt" }, st.prompt), el("p", { class: "countdown" }));
       dialogStep = st.id;
     }
     box.querySelector(".countdown").textContent = `${Math.ceil(st.remaining)} s`;
@@ -436,14 +443,15 @@ async function pollMethod() {
   if (dialogStep === st.id) return; // shown already; the user is answering
   dialogStep = st.id;
   dialog.dataset.step = st.kind;
+  dialog.dataset.stepId = st.id;
   const hint = el("span", { class: "hint" });
   const prompt = el("pre", { class: "prompt" }, st.prompt);
   if (st.kind === "acknowledge") {
-    box.replaceChildren(prompt, el("button", { class: "ok", onclick: () => answerMethod({ step: st.id }) }, t("ok")), hint);
+    fill(box, prompt, el("button", { class: "ok", onclick: () => answerMethod({ step: st.id }) }, t("ok")), hint);
   } else if (st.kind === "select") {
     const options = st.options.map((o, i) => el("label", { class: "option" },
       el("input", { type: "radio", name: "choice", value: i, checked: i === 0 }), " " + o));
-    box.replaceChildren(prompt, el("div", { class: "options" }, options),
+    fill(box, prompt, el("div", { class: "options" }, options),
       el("button", { class: "ok", onclick: () => {
         const checked = box.querySelector("input[name=choice]:checked");
         answerMethod({ step: st.id, choice: Number(checked ? checked.value : 0) });
@@ -459,7 +467,7 @@ async function pollMethod() {
       answerMethod({ step: st.id, value });
     };
     input.addEventListener("keydown", (ev) => { if (ev.key === "Enter") ok(); });
-    box.replaceChildren(prompt, el("div", {}, input, st.ranges.length ? el("span", { class: "range" }, " (" + rangesText(st.ranges) + ")") : null),
+    fill(box, prompt, el("div", {}, input, st.ranges.length ? el("span", { class: "range" }, " (" + rangesText(st.ranges) + ")") : null),
       el("button", { class: "ok", onclick: ok }, t("ok")), hint);
     input.focus();
   }
@@ -468,14 +476,14 @@ async function pollMethod() {
 // ---- status page ----
 
 async function showStatus() {
-  $("#main").replaceChildren(el("h2", {}, t("status")), el("div", { id: "status" }, "…"));
+  fill($("#main"), el("h2", {}, t("status")), el("div", { id: "status" }, "…"));
   refreshStatus();
 }
 
 function renderStatus(s) {
   const box = $("#status");
   if (!box) return;
-  box.replaceChildren(
+  fill(box,
     s.error ? el("p", { class: "bad" }, s.error) : null,
     ...s.groups.map((g) => el("section", { class: "group" },
       el("h3", {}, `${g.label} (0x${g.value.toString(16).padStart(2, "0").toUpperCase()})`),
@@ -503,7 +511,7 @@ function trendPanel() {
 }
 
 async function showTrendPage() {
-  $("#main").replaceChildren(el("h2", {}, t("trend")), trendPanel());
+  fill($("#main"), el("h2", {}, t("trend")), trendPanel());
   startTrend();
 }
 
@@ -543,7 +551,7 @@ function drawTrend() {
   if (!chart || typeof uPlot === "undefined") return;
   const width = Math.max(400, chart.clientWidth || 800);
   if (!trend.plot || !chart.contains(trend.plot.root)) {
-    chart.replaceChildren();
+    fill(chart);
     trend.plot = new uPlot({
       width, height: 360,
       scales: { x: { time: false }, mA: { range: [0, 24] }, pct: { range: [-5, 105] } },
@@ -572,32 +580,32 @@ function showDataSet() {
   const out = el("div", { id: "dataset-report" });
   const text = el("textarea", { id: "dataset-text", rows: 16, spellcheck: "false" });
   const upload = el("button", { id: "upload", onclick: async () => {
-    out.replaceChildren("…");
+    fill(out, "…");
     try {
       const doc = await api("/api/upload");
       text.value = JSON.stringify(doc, null, 2);
       const url = URL.createObjectURL(new Blob([text.value + "\n"], { type: "application/json" }));
-      out.replaceChildren(`${Object.keys(doc.values).length} values uploaded · `,
+      fill(out, `${Object.keys(doc.values).length} values uploaded · `,
         el("a", { href: url, download: `${(doc.device || "tessaro").trim() || "tessaro"}.json` }, "save as file"));
-    } catch (e) { out.replaceChildren(el("span", { class: "bad" }, e.message)); }
+    } catch (e) { fill(out, el("span", { class: "bad" }, e.message)); }
   } }, "Upload from device");
   const file = el("input", { type: "file", accept: ".json,application/json", onchange: async (e) => {
     if (e.target.files[0]) text.value = await e.target.files[0].text();
   } });
   const download = el("button", { id: "download", onclick: async () => {
     let doc;
-    try { doc = JSON.parse(text.value); } catch (e) { out.replaceChildren(el("span", { class: "bad" }, "no JSON: " + e.message)); return; }
-    out.replaceChildren("…");
+    try { doc = JSON.parse(text.value); } catch (e) { fill(out, el("span", { class: "bad" }, "no JSON: " + e.message)); return; }
+    fill(out, "…");
     try {
       const r = await api("/api/download", { body: doc });
-      out.replaceChildren(
+      fill(out,
         r.aborted ? el("p", { class: "bad" }, "Download stopped: " + r.aborted) : el("p", { class: "good" }, `${r.written.length} variables written`),
         r.refusals.length ? el("table", { class: "refusals" }, el("tbody", {},
           el("tr", {}, el("th", {}, "variable"), el("th", {}, "command"), el("th", {}, "response")),
           r.refusals.map((f) => el("tr", {}, el("td", {}, f.variable), el("td", {}, f.command), el("td", {}, `${f.code}: ${f.text}`))))) : null);
-    } catch (e) { out.replaceChildren(el("span", { class: "bad" }, e.message)); }
+    } catch (e) { fill(out, el("span", { class: "bad" }, e.message)); }
   } }, "Download to device");
-  $("#main").replaceChildren(el("h2", {}, t("dataset")),
+  fill($("#main"), el("h2", {}, t("dataset")),
     el("p", {}, "The data set as tessaro-dd upload writes it. The download runs the download hooks around the writes and lists every write the device refused."),
     el("div", { class: "buttons" }, upload, file, download), text, out);
 }
@@ -612,25 +620,29 @@ function route() {
   if (hash === "status") return showStatus();
   if (hash === "trend") return showTrendPage();
   if (hash === "dataset") return showDataSet();
-  location.hash = "#menu/" + (state.tree ? state.tree.start : "root_menu");
+  location.hash = "#menu/" + document.body.dataset.start;
 }
 
 async function start() {
-  document.body.replaceChildren(
+  const start = document.body.dataset.start;
+  fill(document.body,
     el("header", { id: "header" }),
     el("div", { class: "layout" }, el("nav", { id: "nav" }), el("main", { id: "main" })));
   if (!token) {
-    $("#main").replaceChildren(el("p", { class: "bad" }, "Open the address that tessaro-dd serve printed: it holds the token."));
+    fill($("#main"), el("p", { class: "bad" }, "Open the address that tessaro-dd serve printed: it holds the token."));
     return;
   }
-  try {
-    await Promise.all([loadIdentity(), loadTree()]);
-  } catch (e) {
-    $("#main").replaceChildren(el("p", { class: "bad" }, e.message));
-    return;
-  }
+  document.body.dataset.start = start;
+  state.ready = Promise.all([loadIdentity(), loadTree()]);
   window.addEventListener("hashchange", route);
+  if (!location.hash) history.replaceState(null, "", "#menu/" + start);
   route();
+  try {
+    await state.ready;
+  } catch (e) {
+    fill($("#main"), el("p", { class: "bad" }, e.message));
+    return;
+  }
   refreshStatus();
   if (state.identity.live) state.statusTimer = setInterval(refreshStatus, 1000);
 }

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The device browser in headless chromium against the simulated transmitter, one browser
 session: open the page, walk to CALIBRATION, change the lower range value and see the device
 answer, refuse a bad entry before sending, run automatic_4mA through its dialogs and abort it,
@@ -19,6 +19,7 @@ import urllib.request
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.common.exceptions import StaleElementReferenceException
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support import expected_conditions as ec
 from selenium.webdriver.support.ui import Select, WebDriverWait
@@ -50,7 +51,9 @@ class Walk:
         self.d = driver
         self.url = url
         self.images = images
-        self.wait = WebDriverWait(driver, 10, poll_frequency=0.02)
+        # A page re-rendered between finding an element and reading it is looked at again.
+        self.wait = WebDriverWait(driver, 10, poll_frequency=0.02,
+                                  ignored_exceptions=[StaleElementReferenceException])
 
     def shot(self, name):
         if self.images:
@@ -67,15 +70,29 @@ class Walk:
         self.css(f'#nav a[data-menu="{menu}"]').click()
         self.page(menu)
 
-    def step(self, kind):
-        self.wait.until(lambda d: d.find_element(By.ID, "dialog").get_attribute("data-step") == kind)
+    def step(self, kind, after=None):
+        """Waits for the dialog to show a step of `kind` other than step `after`; its id."""
+        def shown(d):
+            dialog = d.find_element(By.ID, "dialog")
+            step_id = dialog.get_attribute("data-step-id")
+            return dialog.get_attribute("data-step") == kind and step_id != after and step_id
+        return self.wait.until(shown)
 
     def run(self):
         d = self.d
         d.get(self.url)
         self.page("root_menu")
+        cold = d.execute_script("return window.firstPageReady")
+        d.refresh()
+        self.page("root_menu")
         first = d.execute_script("return window.firstPageReady")
-        print(f"first page ready {first:.0f} ms after navigation start (target 300 ms)")
+        print(f"first page ready {first:.0f} ms after navigation start (target 300 ms; "
+              f"{cold:.0f} ms for the browser's very first page)")
+        timing = d.execute_script(
+            "const n = performance.getEntriesByType('navigation')[0];"
+            "return [n.responseEnd, n.domContentLoadedEventEnd].concat("
+            "performance.getEntriesByType('resource').map(r => r.name.replace(/\\?.*/, '') + ' ' + r.startTime.toFixed(0) + '-' + r.responseEnd.toFixed(0)))")
+        print("  page received", f"{timing[0]:.0f} ms, scripts run {timing[1]:.0f} ms;", ", ".join(timing[2:]))
         self.shot("browser-root.png")
 
         # Walk to CALIBRATION and change the lower range value: the device answers.
@@ -85,8 +102,7 @@ class Walk:
         field.clear()
         field.send_keys("abc")
         self.css(f"{row} button.send").click()
-        hint = self.css(f"{row} .hint")
-        self.wait.until(lambda _: "expected a decimal number" in hint.text)
+        self.wait.until(lambda d: "expected a decimal number" in d.find_element(By.CSS_SELECTOR, f"{row} .hint").text)
         field.clear()
         field.send_keys("0.25")
         started = time.monotonic()
@@ -100,12 +116,11 @@ class Walk:
 
         # automatic_4mA through its dialogs: read again, take the pressure as 4 mA, abort.
         self.css('button[data-method="automatic_4mA"]').click()
-        self.step("select")
+        first = self.step("select")
         self.shot("browser-method.png")
         self.css('#dialog input[name=choice][value="1"]').click()  # read new value
         self.css("#dialog .step button.ok").click()
-        self.wait.until(lambda d: len(d.find_elements(By.CSS_SELECTOR, "#dialog .log li.send")) >= 2)
-        self.step("select")
+        self.step("select", after=first)
         self.css('#dialog input[name=choice][value="0"]').click()  # set as 4 mA value
         self.css("#dialog .step button.ok").click()
         self.wait.until(lambda d: any("Command 37" in li.get_attribute("textContent")
@@ -125,7 +140,7 @@ class Walk:
         # Another language section.
         Select(self.css("#lang")).select_by_value("de")
         self.wait.until(lambda d: d.find_element(By.CSS_SELECTOR, "main h2").text == "GRUNDABGLEICH")
-        Select(self.css("#lang")).select_by_value("")
+        Select(self.css("#lang")).select_by_value("en")
         self.wait.until(lambda d: d.find_element(By.CSS_SELECTOR, "main h2").text == "CALIBRATION")
 
         # Status, trend and data set pages.

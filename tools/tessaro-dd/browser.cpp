@@ -475,6 +475,11 @@ Json DeviceBrowser::identity(const std::string& language) {
     const std::lock_guard lock(s_->hostMutex);
     if (auto* link = s_->host->link()) {
         j["longAddress"] = hart::hex(link->device().unique);
+        try {
+            link->read(u"tag"); // the header shows the device's tag
+        } catch (const std::runtime_error& e) {
+            j["error"] = std::string("tag not read: ") + e.what();
+        }
     }
     for (const char16_t* n : {u"tag", u"device_id", u"software_revision"}) {
         j[utf8(n)] = describeValue(s_->host->value(n));
@@ -499,7 +504,9 @@ Json DeviceBrowser::tree(const std::string& language) {
     Json standard = Json::array();
     for (std::int32_t id = 1; id <= 12; ++id) {
         const std::u16string name = info.StdMenuEntry(id);
-        if (!name.empty() && s_->host->item(host::kMenuKind, name)) {
+        const bool listed = std::any_of(standard.begin(), standard.end(),
+                                        [&](const Json& m) { return m["name"] == utf8(name); });
+        if (!name.empty() && !listed && s_->host->item(host::kMenuKind, name)) {
             standard.push_back({
                 {"name", utf8(name)},
                 { "label", labelOf(*s_->host, host::kMenuKind, name, language)}

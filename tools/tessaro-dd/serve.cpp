@@ -109,7 +109,13 @@ struct BrowserServer::Impl {
     httplib::Server server;
     std::string page;
 
-    explicit Impl(DeviceBrowser& b) : browser(b), page(tool::page()) {}
+    explicit Impl(DeviceBrowser& b) : browser(b), page(tool::page()) {
+        // The page opens its first menu at once, without waiting for the tree to say which.
+        const std::string marker = "data-start=\"root_menu\"";
+        if (const auto at = page.find(marker); at != std::string::npos && !browser.live()) {
+            page.replace(at, marker.size(), "data-start=\"offline_root_menu\"");
+        }
+    }
 
     // Runs a handler, turning refusals into their status and a JSON error.
     template <class F> auto guarded(F f) {
