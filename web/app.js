@@ -571,7 +571,9 @@ function drawTrend() {
   }
   const last = trend.time.length ? trend.time[trend.time.length - 1] : 0;
   trend.plot.setData([trend.time, trend.pv, trend.current, trend.percent], false);
-  trend.plot.setScale("x", { min: Math.max(0, last - trend.window), max: Math.max(last, trend.window) });
+  // The newest samples at the right; a short history starts at the left edge.
+  const min = trend.time.length ? Math.max(trend.time[0], last - trend.window) : 0;
+  trend.plot.setScale("x", { min, max: min + trend.window });
 }
 
 // ---- data set ----

@@ -90,9 +90,11 @@ class Walk:
               f"{cold:.0f} ms for the browser's very first page)")
         timing = d.execute_script(
             "const n = performance.getEntriesByType('navigation')[0];"
-            "return [n.responseEnd, n.domContentLoadedEventEnd].concat("
+            "return [n.responseEnd, n.domContentLoadedEventEnd, n.fetchStart, n.requestStart, n.responseStart].concat("
             "performance.getEntriesByType('resource').map(r => r.name.replace(/\\?.*/, '') + ' ' + r.startTime.toFixed(0) + '-' + r.responseEnd.toFixed(0)))")
-        print("  page received", f"{timing[0]:.0f} ms, scripts run {timing[1]:.0f} ms;", ", ".join(timing[2:]))
+        print(f"  page asked for at {timing[2]:.0f} ms, request sent {timing[3]:.0f} ms, answer "
+              f"{timing[4]:.0f} to {timing[0]:.0f} ms, scripts run {timing[1]:.0f} ms;",
+              ", ".join(timing[5:]))
         self.shot("browser-root.png")
 
         # Walk to CALIBRATION and change the lower range value: the device answers.

@@ -141,7 +141,14 @@ BrowserServer::BrowserServer(DeviceBrowser& browser, std::string token)
     auto& b = impl_->browser;
     srv.set_payload_max_length(4U << 20U); // a data set is a few kilobytes
     srv.set_keep_alive_max_count(1000);
+    // A browser keeps several idle connections open, each holding a worker until its keep-alive
+    // ends: enough workers, and a short keep-alive, so that a new page never waits for one.
+    srv.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    srv.set_keep_alive_timeout(2);
     srv.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        // cpp-httplib compresses every text answer at brotli's slowest setting whenever the
+        // browser offers it, which costs far more than it saves on loopback: offer nothing.
+        const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding"); // NOLINT
         // The page itself carries the token in its URL; every other request in a header.
         std::string given = req.get_header_value("X-Tessaro-Token");
         if (given.empty() && req.path == "/") {
