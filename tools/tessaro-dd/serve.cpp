@@ -59,7 +59,7 @@ void refuse(httplib::Response& res, int status, const std::string& message) {
 }
 
 std::string language(const httplib::Request& req) {
-    const std::string lang = req.get_param_value("lang");
+    std::string lang = req.get_param_value("lang");
     // A language tag is a few letters or digits; anything else shows the default text.
     if (lang.size() > 8 ||
         lang.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") != std::string::npos) {
