@@ -225,8 +225,11 @@ function entryRow(e) {
 
 // ---- edit controls: one per kind of type, checked before sending ----
 
+// Bounds come as the Single the definition holds (3.6000001430511475): shown to 7 digits.
+const shownNumber = (v) => (v === undefined ? "…" : String(Number(v.toPrecision(7))));
+
 function rangesText(ranges) {
-  return ranges.map((r) => `${r.min ?? "…"} to ${r.max ?? "…"}`).join(" or ");
+  return ranges.map((r) => `${shownNumber(r.min)} to ${shownNumber(r.max)}`).join(" or ");
 }
 
 function inRanges(v, ranges) {
@@ -375,6 +378,7 @@ async function runMethod(name, label) {
     el("div", { class: "dialog" },
       el("h3", {}, label),
       el("div", { class: "step" }),
+      el("ul", { class: "responses" }),
       el("div", { class: "buttons" }, el("button", { class: "abort", onclick: abortMethod }, t("abort"))),
       el("details", { class: "log" }, el("summary", {}, "log"), el("ol", {}))));
   $("#dialog")?.remove();
@@ -410,6 +414,12 @@ async function pollMethod() {
   const dialog = $("#dialog");
   if (!dialog) { clearInterval(state.methodTimer); return; }
   renderLog(s.log);
+  // The texts of DisplayResponseStatus stay in view while the method goes on.
+  const responses = s.log.filter((l) => l.kind === "response").slice(-3);
+  const notice = dialog.querySelector(".responses");
+  if (notice.childElementCount !== responses.length || (responses.length && notice.lastChild.textContent !== responses[responses.length - 1].text)) {
+    fill(notice, responses.map((r) => el("li", {}, r.text)));
+  }
   const box = dialog.querySelector(".step");
   if (!s.running) {
     clearInterval(state.methodTimer);
