@@ -10,7 +10,8 @@ packages+=(libasio-dev socat tshark)
 # The device browser (tessaro-dd serve): cpp-httplib (found through pkg-config), node and npm
 # for its front-end libraries (installed once below with `npm ci`), and headless chromium with
 # its driver and selenium for the browser tests.
-packages+=(pkg-config libcpp-httplib-dev nodejs chromium chromium-driver python3-selenium)
+packages+=(pkg-config libcpp-httplib-dev nodejs)
+[ "${TESSARO_NO_BROWSER:-0}" = 1 ] || packages+=(chromium chromium-driver python3-selenium)
 command -v npm >/dev/null || packages+=(npm) # a node from elsewhere may bring its own npm
 # The libFuzzer targets (scripts/fuzz.sh): clang with its fuzzer and sanitizer run-times.
 packages+=(clang-14 libclang-rt-14-dev)
