@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test, printing the time of each stage:
 #   the product and tessaro-dd at -O2 (warnings as errors) with the command-line checks,
+#   the device browser in headless chromium (TESSARO_NO_BROWSER=1 skips it),
 #   every test under the address and undefined-behaviour sanitizers (-O1),
 #   the code checks (format, clang-tidy on changed files),
 #   the fuzz targets over their seed corpora (TESSARO_NO_FUZZ=1 skips them),
@@ -66,6 +67,11 @@ stage_done
 stage "native command-line checks"
 run_ctest default -L cli
 stage_done
+
+# The device browser in headless chromium (TESSARO_NO_BROWSER=1 skips it); prints its time.
+if [ "${TESSARO_NO_BROWSER:-0}" != 1 ]; then
+    scripts/test-browser.sh
+fi
 
 stage "sanitizer build"
 cmake --preset sanitize >/dev/null

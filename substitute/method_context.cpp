@@ -26,7 +26,7 @@ std::vector<std::u16string> splitOptions(std::u16string_view options) {
 
 class MethodContext : public Hosted<host::MethodContext> {
   public:
-    MethodContext(std::shared_ptr<Recorder> r, Host* host)
+    MethodContext(const std::shared_ptr<Recorder>& r, Host* host)
         : Hosted(r), abortMethods_(host::make<ItemRefCollection>(r)), host_(host) {}
 
     std::int16_t get_Status() override { return rec().get(*this, "Status", status_); }
@@ -342,6 +342,8 @@ class MethodContextWithEx final : public MethodContext, public host::MethodConte
     using MethodContext::MethodContext;
 };
 
+} // namespace
+
 std::u16string formatValue(Host& host, const std::u16string& name) {
     const host::Variant v = host.value(name);
     auto* var = dynamic_cast<Variable*>(host.item(host::kVariableKind, name).get());
@@ -384,8 +386,6 @@ std::u16string formatValue(Host& host, const std::u16string& name) {
     }
     return out;
 }
-
-} // namespace
 
 Ref<host::MethodContext> makeMethodContext(const std::shared_ptr<Recorder>& recorder, Host* host) {
     if (host->script().offerContextEx) {

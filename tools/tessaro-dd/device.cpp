@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "dataset_json.h"
 #include "describe.h"
 #include "link/connect.h"
 #include "sim/responder.h"
@@ -71,14 +72,6 @@ std::string fields(const hart::Frame& frame, const hart::ItemList* layout,
         }
     }
     return out.str();
-}
-
-nlohmann::ordered_json toJson(const host::Variant& v) {
-    const host::Variant& value = v.deref();
-    if (value.holds<std::u16string>()) {
-        return utf8(value.as<std::u16string>());
-    }
-    return value.number();
 }
 
 // The variable's definition refuses the value: the reason, or empty.
@@ -258,15 +251,7 @@ struct DeviceVerbs::State {
         if (terminal) {
             std::cerr << "\n";
         }
-        nlohmann::ordered_json doc;
-        doc["device"] = utf8(h->value(u"tag").deref().holds<std::u16string>()
-                                 ? h->value(u"tag").as<std::u16string>()
-                                 : u"");
-        nlohmann::ordered_json values = nlohmann::ordered_json::object();
-        for (const auto& [name, value] : data) {
-            values[utf8(name)] = toJson(value);
-        }
-        doc["values"] = values;
+        const auto doc = dataSetDocument(*h, data);
         if (file.empty()) {
             std::cout << doc.dump(2) << "\n";
         } else {
@@ -289,19 +274,11 @@ struct DeviceVerbs::State {
         }
         substitute::DataSet data;
         try {
-            const auto doc = nlohmann::json::parse(in);
-            for (const auto& [n, v] : doc.at("values").items()) {
-                const std::u16string name = utf16(n);
-                if (!h->item(host::kVariableKind, name)) {
-                    throw UsageError(file + ": no variable named \"" + n + "\"");
-                }
-                h->setValueText(name, utf16(v.is_string() ? v.get<std::string>() : v.dump()));
-                data.emplace_back(name, h->value(name));
-            }
+            data = readDataSet(*h, nlohmann::json::parse(in));
         } catch (const nlohmann::json::exception& e) {
             throw UsageError(file + " is no data set: " + e.what());
-        } catch (const host::Error& e) {
-            throw UsageError(file + ": " + utf8(e.message()));
+        } catch (const UsageError& e) {
+            throw UsageError(file + ": " + e.what());
         }
         const auto report = substitute::download(*h, data);
         if (!report.aborted.empty()) {

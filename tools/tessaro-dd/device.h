@@ -21,6 +21,7 @@ class DeviceVerbs {
     // Runs a device verb when one was given (or identity with --device); nothing otherwise.
     std::optional<int> dispatch();
     [[nodiscard]] bool connected() const { return !url_.empty(); }
+    [[nodiscard]] const std::string& url() const { return url_; }
 
   private:
     struct State;

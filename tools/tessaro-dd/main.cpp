@@ -12,6 +12,7 @@
 #include "edge.h"
 #include "print.h"
 #include "run.h"
+#include "serve.h"
 #include "session.h"
 #include "simulate.h"
 #include "tree.h"
@@ -339,6 +340,7 @@ int run(int argc, char** argv) {
 
     tool::DeviceVerbs device(app, options);
     tool::SimulateVerb simulate(app);
+    tool::ServeVerb serve(app, options);
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& e) {
@@ -352,7 +354,7 @@ int run(int argc, char** argv) {
             (rest.empty() ? std::string("a verb is required")
                           : "unknown verb \"" + rest.front() + "\"") +
             " (identity, list, show, journal, tree, run, read, write, upload, download, monitor, "
-            "frame, simulate; --help for more)");
+            "frame, simulate, serve; --help for more)");
     }
     if (const auto rest = app.remaining(); !rest.empty()) {
         throw tool::UsageError("unexpected argument \"" + rest.front() + "\"");
@@ -372,6 +374,9 @@ int run(int argc, char** argv) {
         return *code;
     }
     if (const auto code = simulate.dispatch()) {
+        return *code;
+    }
+    if (const auto code = serve.dispatch(device.url())) {
         return *code;
     }
     if (identityCmd->parsed()) {

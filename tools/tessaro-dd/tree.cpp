@@ -11,8 +11,6 @@ namespace tool {
 
 namespace sub = substitute;
 
-namespace {
-
 std::string labelOf(sub::Host& host, std::int32_t kind, const std::u16string& name,
                     const std::string& language) {
     const auto obj = host.computed(static_cast<host::ItemKind>(kind), name);
@@ -28,6 +26,8 @@ std::string labelOf(sub::Host& host, std::int32_t kind, const std::u16string& na
     const auto blank = shown.find_first_not_of(' ');
     return blank == std::string::npos ? utf8(name) : shown;
 }
+
+namespace {
 
 // With a device attached: the variable's value as the device reports it now.
 std::string liveValue(sub::Host& host, const std::u16string& name) {

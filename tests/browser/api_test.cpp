@@ -1,0 +1,503 @@
+// The device browser's JSON API, served on an ephemeral loopback port against the simulated
+// transmitter (and offline): token checks, identity and tree, menu pages with units and
+// conditions, writes with their checks and actions, method runs with their dialogs and the
+// one-at-a-time rule, status, data sets and the trend.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <thread>
+
+#include "browser.h"
+#include "serve.h"
+#include "session.h"
+#include "sim/responder.h"
+#include "substitute/live_link.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr const char* kToken = "5a1d8c0e7f3b49a2b6c4d1e0f9a8b7c6";
+
+// A device browser served on 127.0.0.1 (port chosen by the system) and a client for it.
+class Served {
+  public:
+    explicit Served(bool live) {
+        tool::Options options;
+        if (live) {
+            options.attach = [this](substitute::Host& host) {
+                host.attach(simulator_.channel, hart::Address::shortForm(0)).identify(0);
+            };
+        }
+        browser_ =
+            std::make_unique<tool::DeviceBrowser>(tool::openHost(options), live ? "sim" : "");
+        server_ = std::make_unique<tool::BrowserServer>(*browser_, kToken);
+        port_ = server_->bind("127.0.0.1", 0);
+        thread_ = std::thread([this] { server_->run(); });
+        client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
+        client_->set_default_headers({
+            {"X-Tessaro-Token", kToken}
+        });
+    }
+    ~Served() {
+        server_->stop();
+        thread_.join();
+    }
+    Served(const Served&) = delete;
+    Served& operator=(const Served&) = delete;
+
+    // The answer's JSON; the status must be `expected`.
+    Json get(const std::string& path, int expected = 200) {
+        const auto res = client_->Get(path);
+        return check(res, expected, "GET " + path);
+    }
+    Json post(const std::string& path, const Json& body, int expected = 200) {
+        const auto res = client_->Post(path, body.dump(), "application/json");
+        return check(res, expected, "POST " + path);
+    }
+    [[nodiscard]] int port() const { return port_; }
+
+    // Waits for the end of the method run.
+    Json ended() {
+        for (int i = 0; i < 600; ++i) {
+            Json state = get("/api/method");
+            if (!state["running"].get<bool>()) {
+                return state;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ADD_FAILURE() << "the method did not end";
+        return {};
+    }
+
+    // Waits for the running method to stop at a step after step `after` (or to end); a
+    // minute at most.
+    Json step(std::uint64_t after = 0) {
+        for (int i = 0; i < 600; ++i) {
+            Json state = get("/api/method");
+            if ((state.contains("step") && state["step"]["id"].get<std::uint64_t>() > after) ||
+                !state["running"].get<bool>()) {
+                return state;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ADD_FAILURE() << "the method neither stopped at a step nor ended";
+        return {};
+    }
+
+  private:
+    static Json check(const httplib::Result& res, int expected, const std::string& what) {
+        if (!res) {
+            ADD_FAILURE() << what << ": no answer";
+            return {};
+        }
+        EXPECT_EQ(res->status, expected) << what << ": " << res->body;
+        try {
+            return Json::parse(res->body);
+        } catch (const Json::exception&) {
+            return res->body;
+        }
+    }
+
+    sim::LocalSimulator simulator_;
+    std::unique_ptr<tool::DeviceBrowser> browser_;
+    std::unique_ptr<tool::BrowserServer> server_;
+    std::thread thread_;
+    int port_ = 0;
+    std::unique_ptr<httplib::Client> client_;
+};
+
+std::vector<std::string> names(const Json& page) {
+    std::vector<std::string> out;
+    for (const auto& e : page["entries"]) {
+        out.push_back(e.value("name", "(unresolved)"));
+    }
+    return out;
+}
+
+TEST(BrowserToken, EveryRequestCarriesTheTokenOfThisStart) {
+    Served served(true);
+    httplib::Client bare("127.0.0.1", served.port());
+    struct Case {
+        std::string path;
+        httplib::Headers headers;
+        int status;
+    };
+    const std::string wrong(std::string(kToken).substr(0, 31) + "0");
+    const Case cases[] = {
+        {"/api/identity",                              {},                            403},
+        {"/api/identity",                              {{"X-Tessaro-Token", wrong}},  403},
+        {"/api/identity",                              {{"X-Tessaro-Token", "5a1d"}}, 403},
+ // The query form is for the page alone.
+        {std::string("/api/identity?token=") + kToken, {},                            403},
+        {"/",                                          {},                            403},
+        {"/?token=" + wrong,                           {},                            403},
+        {std::string("/?token=") + kToken,             {},                            200},
+        {"/api/identity",                              {{"X-Tessaro-Token", kToken}}, 200},
+    };
+    for (const auto& c : cases) {
+        const auto res = bare.Get(c.path, c.headers);
+        ASSERT_TRUE(res) << c.path;
+        EXPECT_EQ(res->status, c.status) << c.path;
+    }
+    // The page holds its scripts and the chart library: nothing else is fetched.
+    const auto page = bare.Get(std::string("/?token=") + kToken);
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->body.find("uPlot"), std::string::npos);
+    EXPECT_EQ(page->body.find("<script src"), std::string::npos);
+    // Writes and method runs are POST requests: a GET reaches nothing.
+    for (const char* path :
+         {"/api/write", "/api/method/run", "/api/method/abort", "/api/download"}) {
+        const auto res = bare.Get(path, {
+                                            {"X-Tessaro-Token", kToken}
+        });
+        ASSERT_TRUE(res);
+        EXPECT_NE(res->status, 200) << path;
+    }
+    // A write without the token changes nothing.
+    const auto refused =
+        bare.Post("/api/write", R"({"name":"tag","value":"HACKED"})", "application/json");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 403);
+    EXPECT_EQ(served.get("/api/values?names=tag&read=1")["values"]["tag"]["value"], "TESSARO");
+}
+
+TEST(BrowserToken, TokensAreFreshAndComparedWhole) {
+    const auto a = tool::newToken();
+    const auto b = tool::newToken();
+    EXPECT_EQ(a.size(), 32U);
+    EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(tool::sameToken(a, a));
+    EXPECT_FALSE(tool::sameToken(a.substr(0, 31), a));
+    EXPECT_FALSE(tool::sameToken(a + "0", a));
+    EXPECT_FALSE(tool::sameToken("", a));
+}
+
+TEST(BrowserPages, IdentityTreeAndMenuPage) {
+    Served served(true);
+    const Json id = served.get("/api/identity");
+    EXPECT_EQ(id["deviceName"], "Tessaro S / QTx x3x / V7.1");
+    EXPECT_EQ(id["manufacturer"], "Varnholt");
+    EXPECT_TRUE(id["live"].get<bool>());
+    for (const char* icon : {"deviceIcon", "manufacturerIcon"}) {
+        // "iVBORw0KGgo" is the PNG signature in base64.
+        EXPECT_EQ(id[icon].get<std::string>().rfind("data:image/png;base64,iVBORw0KGgo", 0), 0U);
+    }
+
+    const Json tree = served.get("/api/tree");
+    EXPECT_EQ(tree["start"], "root_menu");
+    const Json& root = tree["roots"][0];
+    EXPECT_EQ(root["name"], "root_menu");
+    EXPECT_EQ(root["children"][0]["name"], "matrix_parameters");
+    EXPECT_EQ(root["children"][0]["children"][0]["name"], "group_select");
+    EXPECT_EQ(root["children"][0]["children"][0]["children"][0]["name"], "CALIBRATION");
+    EXPECT_EQ(tree["roots"][1]["name"], "offline_root_menu");
+
+    const Json page = served.get("/api/menu/CALIBRATION?read=1");
+    EXPECT_EQ(names(page),
+              (std::vector<std::string>{"measured_parameter", "lower_range_value",
+                                        "upper_range_value", "automatic_4mA", "automatic_20mA",
+                                        "bias_pressure", "automatic_bias", "pressure_damping",
+                                        "alarm_selection_code_1", "pressure_unit_edit"}));
+    const auto& entries = page["entries"];
+    EXPECT_EQ(entries[3]["kind"], "method");
+    EXPECT_TRUE(entries[0]["dynamic"].get<bool>());
+    // The range values are in the unit that pressure_unit_edit holds (a unit relation).
+    const Json unit = served.get("/api/values?names=pressure_unit_edit");
+    EXPECT_FALSE(entries[1]["unit"].get<std::string>().empty());
+    EXPECT_EQ(entries[1]["unit"], unit["values"]["pressure_unit_edit"]["text"]);
+    // An enumeration brings its entries for the list control.
+    EXPECT_FALSE(entries[8]["definition"]["enumeration"].empty());
+    // The chosen language section.
+    EXPECT_EQ(served.get("/api/menu/CALIBRATION?lang=de")["label"], "GRUNDABGLEICH");
+    served.get("/api/menu/calibration", 404);
+}
+
+TEST(BrowserPages, MenuConditionsFollowTheValues) {
+    Served served(true);
+    EXPECT_EQ(names(served.get("/api/menu/simulation_menu?read=1")),
+              (std::vector<std::string>{"switch_sim"}));
+    const Json w = served.post("/api/write", {
+                                                 {"name",  "switch_sim"},
+                                                 {"value", "1"         }
+    });
+    ASSERT_EQ(w["writes"].size(), 1U);
+    EXPECT_TRUE(w["writes"][0]["accepted"].get<bool>()) << w;
+    EXPECT_EQ(names(served.get("/api/menu/simulation_menu?read=1")),
+              (std::vector<std::string>{"switch_sim", "simulation_current"}));
+    served.post("/api/write", {
+                                  {"name",  "switch_sim"},
+                                  {"value", "0"         }
+    });
+}
+
+TEST(BrowserWrite, CheckedSentAndAnswered) {
+    Served served(true);
+    const Json w = served.post("/api/write", {
+                                                 {"name",  "lower_range_value"},
+                                                 {"value", "0.5"              }
+    });
+    ASSERT_EQ(w["writes"].size(), 1U);
+    EXPECT_EQ(w["writes"][0]["command"], 145);
+    EXPECT_EQ(w["writes"][0]["code"], 0);
+    EXPECT_EQ(w["variable"]["value"], 0.5);
+    // The device holds it: read back.
+    EXPECT_EQ(
+        served.get(
+            "/api/values?names=lower_range_value&read=1")["values"]["lower_range_value"]["value"],
+        0.5);
+
+    struct Refusal {
+        const char* name;
+        const char* value;
+        int status;
+        const char* says;
+    };
+    const Refusal refusals[] = {
+        {"alarm_selection_code_1", "77",         400, "one of the enumeration's values"},
+        {"simulation_current",     "30",         400, "3.6 to 22.5"                    },
+        {"tag",                    "ABCDEFGHIJ", 400, "at most 8 characters"           },
+        {"tag",                    "lower",      400, "packed ASCII"                   },
+        {"lower_range_value",      "1e39",       400, "finite Single"                  },
+        {"date",                   "2026-02-30", 400, "not a date"                     },
+        {"date",                   "1899-12-31", 400, "not a date"                     },
+        {"measured_parameter",     "1",          403, "read-only"                      },
+        {"no_such_variable",       "1",          404, "no variable"                    },
+    };
+    for (const auto& r : refusals) {
+        const Json answer = served.post("/api/write",
+                                        {
+                                            {"name",  r.name },
+                                            {"value", r.value}
+        },
+                                        r.status);
+        EXPECT_NE(answer.value("error", "").find(r.says), std::string::npos)
+            << r.name << "=" << r.value << ": " << answer;
+    }
+    served.post("/api/write", Json("not an object"), 400);
+    EXPECT_EQ(served.post("/api/write",
+                          {
+                              {"name",  "date"      },
+                              {"value", "2027-03-04"}
+    })["writes"][0]["accepted"],
+              true);
+}
+
+TEST(BrowserWrite, EditActionsRunAsAHostRunsThem) {
+    Served served(true);
+    const auto before = served.get(
+        "/api/values?names=security_locking&read=1")["values"]["security_locking"]["value"];
+    // 9999 would lock the device for good: the post-edit action puts back what the pre-edit
+    // action saved, and that is what is written.
+    const Json w = served.post("/api/write", {
+                                                 {"name",  "security_locking"},
+                                                 {"value", "9999"            }
+    });
+    EXPECT_EQ(w["variable"]["value"], before);
+    EXPECT_EQ(
+        served.get(
+            "/api/values?names=security_locking&read=1")["values"]["security_locking"]["value"],
+        before);
+}
+
+TEST(BrowserMethod, DialogsAnswersAndAbortOneAtATime) {
+    Served served(true);
+    served.post("/api/method/abort", Json::object(), 409); // nothing runs
+    served.post("/api/method/run", {
+                                       {"name", "automatic_4mA"}
+    });
+    served.post("/api/method/run",
+                {
+                    {"name", "automatic_20mA"}
+    },
+                409);
+    // A write waits for the end of the run.
+    served.post("/api/write",
+                {
+                    {"name",  "lower_range_value"},
+                    {"value", "0.1"              }
+    },
+                409);
+    Json state = served.step();
+    ASSERT_TRUE(state.contains("step")) << state;
+    const auto& step = state["step"];
+    EXPECT_EQ(step["kind"], "select");
+    EXPECT_EQ(step["options"].size(), 2U);
+    const auto id = step["id"].get<std::uint64_t>();
+    served.post("/api/method/answer",
+                {
+                    {"step",   id + 1},
+                    {"choice", 0     }
+    },
+                409);
+    served.post("/api/method/answer",
+                {
+                    {"step",   id},
+                    {"choice", 2 }
+    },
+                400);
+    // "Set as 4 mA value": command 37 goes to the device, the range is read back.
+    served.post("/api/method/answer", {
+                                          {"step",   id},
+                                          {"choice", 0 }
+    });
+    state = served.step(id);
+    ASSERT_TRUE(state["running"].get<bool>());
+    bool sent37 = false;
+    for (const auto& line : state["log"]) {
+        sent37 = sent37 || line["text"].get<std::string>().starts_with("Command 37 sent");
+    }
+    EXPECT_TRUE(sent37) << state["log"];
+    // While the method waits, the pages still answer.
+    served.get("/api/menu/CALIBRATION?read=1");
+    served.post("/api/method/abort", Json::object());
+    state = served.ended();
+    EXPECT_TRUE(state["aborted"].get<bool>());
+    EXPECT_EQ(state["log"].back()["kind"], "end");
+    // Another run may start now.
+    served.post("/api/method/run", {
+                                       {"name", "automatic_4mA"}
+    });
+    served.step();
+    served.post("/api/method/abort", Json::object());
+    EXPECT_TRUE(served.ended()["aborted"].get<bool>());
+    served.post("/api/method/run",
+                {
+                    {"name", "no_such_method"}
+    },
+                404);
+}
+
+TEST(BrowserMethod, ValueEntryKeepsToTheVariablesRange) {
+    Served served(true);
+    served.post("/api/method/run", {
+                                       {"name", "sim_current"}
+    });
+    Json state = served.step();
+    // Walk the dialogs until the current is asked for.
+    for (int i = 0; i < 10 && state.contains("step") && state["step"]["kind"] != "value"; ++i) {
+        const auto& st = state["step"];
+        Json answer = {
+            {"step", st["id"]}
+        };
+        if (st["kind"] == "select") {
+            answer["choice"] = 0;
+        }
+        served.post("/api/method/answer", answer);
+        state = served.step(st["id"].get<std::uint64_t>());
+    }
+    ASSERT_TRUE(state.contains("step")) << state;
+    const auto& st = state["step"];
+    ASSERT_EQ(st["kind"], "value");
+    EXPECT_EQ(st["variable"], "simulation_current");
+    EXPECT_NEAR(st["ranges"][0]["min"].get<double>(), 3.6, 1e-6);
+    served.post("/api/method/answer",
+                {
+                    {"step",  st["id"]},
+                    {"value", "30"    }
+    },
+                400);
+    const auto valueStep = st["id"].get<std::uint64_t>();
+    served.post("/api/method/answer", {
+                                          {"step",  valueStep},
+                                          {"value", "12.5"   }
+    });
+    state = served.step(valueStep);
+    EXPECT_EQ(
+        served.get("/api/values?names=output_current&read=1")["values"]["output_current"]["value"],
+        12.5);
+    const auto waiting = state["step"]["id"].get<std::uint64_t>();
+    served.post("/api/method/abort", Json::object());
+    state = served.step(waiting);
+    while (state["running"].get<bool>()) { // the abort method's own dialogs
+        const auto at = state["step"]["id"].get<std::uint64_t>();
+        Json answer = {
+            {"step", at}
+        };
+        if (state["step"]["kind"] == "select") {
+            answer["choice"] = 0;
+        }
+        served.post("/api/method/answer", answer);
+        state = served.step(at);
+    }
+    // The abort method ended the simulation.
+    EXPECT_EQ(served.get("/api/values?names=switch_sim&read=1")["values"]["switch_sim"]["value"],
+              0);
+}
+
+TEST(BrowserStatus, BitsWithTextsAndClasses) {
+    Served served(true);
+    const Json status = served.get("/api/status");
+    ASSERT_EQ(status["groups"].size(), 4U);
+    EXPECT_EQ(status["groups"][0]["name"], "device_status");
+    for (const auto& group : status["groups"]) {
+        ASSERT_EQ(group["bits"].size(), 8U) << group["name"];
+        for (const auto& bit : group["bits"]) {
+            EXPECT_EQ(bit["set"].get<bool>(),
+                      (group["value"].get<unsigned>() & bit["mask"].get<unsigned>()) != 0);
+        }
+    }
+    // Bit 0x80 of group 1: an error of the hardware class.
+    EXPECT_EQ(status["groups"][1]["bits"][0]["mask"], 128);
+    EXPECT_EQ(status["groups"][1]["bits"][0]["classes"], Json::array({"HARDWARE"}));
+}
+
+TEST(BrowserDataSet, UploadThenDownloadWithTheHooks) {
+    Served served(true);
+    const Json data = served.get("/api/upload");
+    ASSERT_TRUE(data["values"].contains("lower_range_value"));
+    EXPECT_EQ(data["device"], "TESSARO");
+    const Json report = served.post("/api/download", data);
+    EXPECT_FALSE(report.contains("aborted")) << report;
+    EXPECT_FALSE(report["written"].empty());
+    EXPECT_TRUE(report["refusals"].empty()) << report;
+    served.post("/api/download",
+                {
+                    {"values", {{"no_such_variable", 1}}}
+    },
+                400);
+    served.post("/api/download",
+                {
+                    {"nothing", 1}
+    },
+                400);
+}
+
+TEST(BrowserOffline, ValuesAreTheHostsOwn) {
+    Served served(false);
+    EXPECT_FALSE(served.get("/api/identity")["live"].get<bool>());
+    EXPECT_EQ(served.get("/api/tree")["start"], "offline_root_menu");
+    // A write sets the host's value and sends nothing.
+    const Json w = served.post("/api/write", {
+                                                 {"name",  "tag" },
+                                                 {"value", "PT-7"}
+    });
+    EXPECT_TRUE(w["writes"].empty());
+    EXPECT_EQ(w["variable"]["value"], "PT-7");
+    served.get("/api/upload", 409);
+    EXPECT_FALSE(served.get("/api/trend")["live"].get<bool>());
+}
+
+TEST(BrowserTrend, SamplesArriveInOrderFromWhereTheCallerLeft) {
+    Served served(true);
+    Json t = served.get("/api/trend");
+    for (int i = 0; i < 100 && t["next"].get<std::uint64_t>() < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        t = served.get("/api/trend");
+    }
+    ASSERT_GE(t["next"].get<std::uint64_t>(), 3U);
+    EXPECT_EQ(t["time"].size(), t["pv"].size());
+    EXPECT_EQ(t["time"].size(), t["current"].size());
+    EXPECT_EQ(t["time"].size(), t["percent"].size());
+    for (std::size_t i = 1; i < t["time"].size(); ++i) {
+        EXPECT_GT(t["time"][i].get<double>(), t["time"][i - 1].get<double>());
+    }
+    const auto next = t["next"].get<std::uint64_t>();
+    const Json rest = served.get("/api/trend?since=" + std::to_string(next));
+    EXPECT_EQ(rest["from"], next);
+    EXPECT_EQ(rest["time"].size(), rest["next"].get<std::uint64_t>() - next);
+}
+
+} // namespace

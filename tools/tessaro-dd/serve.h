@@ -1,0 +1,59 @@
+// `tessaro-dd serve`: the device browser, a local web page over the substitute host (and the
+// transmitter of --device), with a small JSON API.
+//
+// Safety: the server listens on loopback unless told otherwise; every request must carry the
+// token made at start (the page's URL holds it, the page sends it as the X-Tessaro-Token
+// header), compared in constant time; writes, downloads and method runs are POST requests.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "browser.h"
+#include "session.h"
+
+namespace tool {
+
+// 32 hex digits from the system's random source.
+std::string newToken();
+// Whether two tokens are equal, in a time that does not depend on where they differ.
+bool sameToken(std::string_view given, std::string_view expected);
+
+// The HTTP side of the device browser.
+class BrowserServer {
+  public:
+    BrowserServer(DeviceBrowser& browser, std::string token);
+    ~BrowserServer();
+    BrowserServer(const BrowserServer&) = delete;
+    BrowserServer& operator=(const BrowserServer&) = delete;
+
+    // Binds the address ("127.0.0.1"); port 0 takes any free port. Returns the port, or
+    // throws std::runtime_error.
+    int bind(const std::string& address, int port);
+    // Serves until stop().
+    void run();
+    void stop();
+    [[nodiscard]] const std::string& token() const { return token_; }
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::string token_;
+};
+
+class ServeVerb {
+  public:
+    ServeVerb(CLI::App& app, Options& options);
+    // Serves when the verb was given (until Ctrl-C or SIGTERM); nothing otherwise.
+    std::optional<int> dispatch(const std::string& deviceUrl);
+
+  private:
+    CLI::App* command_ = nullptr;
+    Options& options_;
+    std::string listen_ = "127.0.0.1:8080";
+};
+
+} // namespace tool
