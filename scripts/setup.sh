@@ -9,6 +9,8 @@ packages=(cmake ninja-build ccache g++ python3 libgtest-dev libcli11-dev nlohman
 packages+=(libasio-dev socat tshark)
 # The libFuzzer targets (scripts/fuzz.sh): clang with its fuzzer and sanitizer run-times.
 packages+=(clang-14 libclang-rt-14-dev)
+# The benchmarks (scripts/bench.sh): Google Benchmark, and valgrind for instruction counts.
+packages+=(libbenchmark-dev valgrind)
 # The COM build (mingw-w64 cross compilers, widl, wine64 for the COM tests, pefile for the
 # static checks of the DLL); skipped with TESSARO_NO_COM=1.
 if [ "${TESSARO_NO_COM:-0}" != 1 ]; then
