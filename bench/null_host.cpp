@@ -44,7 +44,7 @@ Shared& shared();
 
 // ---- shared objects ----
 
-class NullItemRef final : public host::ItemRef {
+class NullItemRef final : public host::Implements<host::ItemRef> {
   public:
     std::u16string get_Name() override {
         note(this, &host::ItemRef::get_Name);
@@ -54,12 +54,12 @@ class NullItemRef final : public host::ItemRef {
         note(this, &host::ItemRef::get_Kind);
         return 0;
     }
-    void Define(const std::u16string& name, std::int32_t kind) override {
+    void Define(std::u16string_view name, std::int32_t kind) override {
         note(this, &host::ItemRef::Define, name, kind);
     }
 };
 
-class NullItemDefinition final : public host::ItemDefinition {
+class NullItemDefinition final : public host::Implements<host::ItemDefinition> {
   public:
     Ref<host::ItemRef> get_Ref() override {
         note(this, &host::ItemDefinition::get_Ref);
@@ -83,7 +83,7 @@ class NullItemDefinition final : public host::ItemDefinition {
     }
 };
 
-class NullItemRegistry final : public host::ItemRegistry {
+class NullItemRegistry final : public host::Implements<host::ItemRegistry> {
   public:
     Ref<host::ItemDefinition> Find(const Ref<host::ItemRef>& ref) override {
         note(this, &host::ItemRegistry::Find, ref);
@@ -94,24 +94,24 @@ class NullItemRegistry final : public host::ItemRegistry {
     }
 };
 
-class NullItemList final : public host::ItemList {
+class NullItemList final : public host::Implements<host::ItemList> {
   public:
     void Add(const Ref<host::ItemRef>& item, std::int32_t before, std::int32_t after) override {
         note(this, &host::ItemList::Add, item, before, after);
     }
 };
 
-class NullErrorSink final : public host::ErrorSink {
+class NullErrorSink final : public host::Implements<host::ErrorSink> {
   public:
-    void ReportError(const std::u16string& text) override {
+    void ReportError(std::u16string_view text) override {
         note(this, &host::ErrorSink::ReportError, text);
     }
 };
 
-class NullComponentModel final : public host::ComponentModel {
+class NullComponentModel final : public host::Implements<host::ComponentModel> {
   public:
     Ref<host::MethodContext> CreateMethodContext(const Ref<host::Object>& obj,
-                                                 const std::u16string& name) override {
+                                                 std::u16string_view name) override {
         note(this, &host::ComponentModel::CreateMethodContext, obj, name);
         return nullptr;
     }
@@ -126,7 +126,7 @@ class NullComponentModel final : public host::ComponentModel {
 };
 
 // Every variable reads as Empty; every array element and collection member is there.
-class NullKernel final : public host::Kernel {
+class NullKernel final : public host::Implements<host::Kernel> {
   public:
     Ref<host::Variable> GetVariable(const Ref<host::ItemRef>& ref) override {
         note(this, &host::Kernel::GetVariable, ref);
@@ -158,29 +158,29 @@ class NullKernel final : public host::Kernel {
 
 // ---- variables ----
 
-class NullClassSet final : public host::ClassSet {
+class NullClassSet final : public host::Implements<host::ClassSet> {
   public:
     void put_Flag(std::int32_t code, bool value) override {
         note(this, &host::ClassSet::put_Flag, code, value);
     }
 };
 
-class NullEnumItem final : public host::EnumItem {
+class NullEnumItem final : public host::Implements<host::EnumItem> {
   public:
     void put_Value(std::int32_t value) override { note(this, &host::EnumItem::put_Value, value); }
     std::u16string get_Description() override {
         note(this, &host::EnumItem::get_Description);
         return {};
     }
-    void put_Description(const std::u16string& text) override {
+    void put_Description(std::u16string_view text) override {
         note(this, &host::EnumItem::put_Description, text);
     }
-    void put_Help(const std::u16string& text) override {
+    void put_Help(std::u16string_view text) override {
         note(this, &host::EnumItem::put_Help, text);
     }
 };
 
-class NullOutputClass final : public host::OutputClass {
+class NullOutputClass final : public host::Implements<host::OutputClass> {
   public:
     void put_Flag(std::int32_t code, bool value) override {
         note(this, &host::OutputClass::put_Flag, code, value);
@@ -190,14 +190,14 @@ class NullOutputClass final : public host::OutputClass {
     }
 };
 
-class NullOutputClassList final : public host::OutputClassList {
+class NullOutputClassList final : public host::Implements<host::OutputClassList> {
   public:
     void Add(const Ref<host::OutputClass>& item) override {
         note(this, &host::OutputClassList::Add, item);
     }
 };
 
-class NullStatusClassSet final : public host::StatusClassSet {
+class NullStatusClassSet final : public host::Implements<host::StatusClassSet> {
   public:
     Ref<host::OutputClassList> get_OutputClasses() override {
         note(this, &host::StatusClassSet::get_OutputClasses);
@@ -211,13 +211,13 @@ class NullStatusClassSet final : public host::StatusClassSet {
     }
 };
 
-class NullBitEnumItem final : public host::BitEnumItem {
+class NullBitEnumItem final : public host::Implements<host::BitEnumItem> {
   public:
     void put_Value(std::int32_t mask) override { note(this, &host::BitEnumItem::put_Value, mask); }
-    void put_Description(const std::u16string& text) override {
+    void put_Description(std::u16string_view text) override {
         note(this, &host::BitEnumItem::put_Description, text);
     }
-    void put_Help(const std::u16string& text) override {
+    void put_Help(std::u16string_view text) override {
         note(this, &host::BitEnumItem::put_Help, text);
     }
     void putref_Classes(const Ref<host::ClassSet>& classes) override {
@@ -235,12 +235,12 @@ class NullBitEnumItem final : public host::BitEnumItem {
     }
 };
 
-class NullIndexList final : public host::IndexList {
+class NullIndexList final : public host::Implements<host::IndexList> {
   public:
     void Add(const host::Variant& value) override { note(this, &host::IndexList::Add, value); }
 };
 
-class NullVariableType final : public host::VariableType {
+class NullVariableType final : public host::Implements<host::VariableType> {
   public:
     void put_TypeCode(std::int32_t code) override {
         note(this, &host::VariableType::put_TypeCode, code);
@@ -258,10 +258,10 @@ class NullVariableType final : public host::VariableType {
     void put_ScalingFactor(const host::Variant& factor) override {
         note(this, &host::VariableType::put_ScalingFactor, factor);
     }
-    void put_DisplayFormat(const std::u16string& format) override {
+    void put_DisplayFormat(std::u16string_view format) override {
         note(this, &host::VariableType::put_DisplayFormat, format);
     }
-    void put_EditFormat(const std::u16string& format) override {
+    void put_EditFormat(std::u16string_view format) override {
         note(this, &host::VariableType::put_EditFormat, format);
     }
     void put_DefaultValue(std::int32_t value) override {
@@ -296,19 +296,19 @@ class NullVariableType final : public host::VariableType {
     }
 };
 
-class NullVariable final : public host::Variable {
+class NullVariable final : public host::Implements<host::Variable> {
   public:
     Ref<host::ClassSet> get_Classes() override {
         note(this, &host::Variable::get_Classes);
         return shared().classSet;
     }
-    void put_ConstantUnit(const std::u16string& unit) override {
+    void put_ConstantUnit(std::u16string_view unit) override {
         note(this, &host::Variable::put_ConstantUnit, unit);
     }
-    void put_Help(const std::u16string& text) override {
+    void put_Help(std::u16string_view text) override {
         note(this, &host::Variable::put_Help, text);
     }
-    void put_Label(const std::u16string& text) override {
+    void put_Label(std::u16string_view text) override {
         note(this, &host::Variable::put_Label, text);
     }
     void putref_PreEditActions(const Ref<host::ItemList>& list) override {
@@ -351,7 +351,7 @@ class NullVariable final : public host::Variable {
 
 // ---- commands ----
 
-class NullDataItem final : public host::DataItem {
+class NullDataItem final : public host::Implements<host::DataItem> {
   public:
     void put_Mask(std::int32_t mask) override { note(this, &host::DataItem::put_Mask, mask); }
     void put_IsIndex(bool value) override { note(this, &host::DataItem::put_IsIndex, value); }
@@ -365,14 +365,14 @@ class NullDataItem final : public host::DataItem {
     }
 };
 
-class NullDataItemList final : public host::DataItemList {
+class NullDataItemList final : public host::Implements<host::DataItemList> {
   public:
     void Add(const Ref<host::DataItem>& item, std::int32_t before, std::int32_t after) override {
         note(this, &host::DataItemList::Add, item, before, after);
     }
 };
 
-class NullTransaction final : public host::Transaction {
+class NullTransaction final : public host::Implements<host::Transaction> {
   public:
     void put_Number(std::int16_t number) override {
         note(this, &host::Transaction::put_Number, number);
@@ -393,35 +393,35 @@ class NullTransaction final : public host::Transaction {
     }
 };
 
-class NullTransactionList final : public host::TransactionList {
+class NullTransactionList final : public host::Implements<host::TransactionList> {
   public:
     void Add(const Ref<host::Transaction>& item) override {
         note(this, &host::TransactionList::Add, item);
     }
 };
 
-class NullResponseCode final : public host::ResponseCode {
+class NullResponseCode final : public host::Implements<host::ResponseCode> {
   public:
     void put_Value(std::int16_t value) override {
         note(this, &host::ResponseCode::put_Value, value);
     }
-    void put_Description(const std::u16string& text) override {
+    void put_Description(std::u16string_view text) override {
         note(this, &host::ResponseCode::put_Description, text);
     }
-    void put_Help(const std::u16string& text) override {
+    void put_Help(std::u16string_view text) override {
         note(this, &host::ResponseCode::put_Help, text);
     }
     void put_Type(std::int32_t type) override { note(this, &host::ResponseCode::put_Type, type); }
 };
 
-class NullResponseCodeList final : public host::ResponseCodeList {
+class NullResponseCodeList final : public host::Implements<host::ResponseCodeList> {
   public:
     void Add(const Ref<host::ResponseCode>& item) override {
         note(this, &host::ResponseCodeList::Add, item);
     }
 };
 
-class NullCommand final : public host::Command {
+class NullCommand final : public host::Implements<host::Command> {
   public:
     void put_Number(std::int16_t number) override {
         note(this, &host::Command::put_Number, number);
@@ -449,12 +449,12 @@ class NullCommand final : public host::Command {
 
 // ---- relations ----
 
-class NullItemRefList final : public host::ItemRefList {
+class NullItemRefList final : public host::Implements<host::ItemRefList> {
   public:
     void Add(const Ref<host::ItemRef>& item) override { note(this, &host::ItemRefList::Add, item); }
 };
 
-class NullRefreshRelation final : public host::RefreshRelation {
+class NullRefreshRelation final : public host::Implements<host::RefreshRelation> {
   public:
     Ref<host::ItemRefList> get_UpdateItems() override {
         note(this, &host::RefreshRelation::get_UpdateItems);
@@ -479,7 +479,7 @@ class NullRefreshRelation final : public host::RefreshRelation {
     }
 };
 
-class NullUnitRelation final : public host::UnitRelation {
+class NullUnitRelation final : public host::Implements<host::UnitRelation> {
   public:
     Ref<host::ItemRefList> get_DependentItems() override {
         note(this, &host::UnitRelation::get_DependentItems);
@@ -502,7 +502,7 @@ class NullUnitRelation final : public host::UnitRelation {
 
 // ---- menus ----
 
-class NullMenuItem final : public host::MenuItem {
+class NullMenuItem final : public host::Implements<host::MenuItem> {
   public:
     void putref_Ref(const Ref<host::ItemRef>& ref) override {
         note(this, &host::MenuItem::putref_Ref, ref);
@@ -512,14 +512,14 @@ class NullMenuItem final : public host::MenuItem {
     }
 };
 
-class NullMenuItemList final : public host::MenuItemList {
+class NullMenuItemList final : public host::Implements<host::MenuItemList> {
   public:
     void Add(const Ref<host::MenuItem>& item, std::int32_t before, std::int32_t after) override {
         note(this, &host::MenuItemList::Add, item, before, after);
     }
 };
 
-class NullMenu final : public host::Menu {
+class NullMenu final : public host::Implements<host::Menu> {
   public:
     Ref<host::MenuItemList> get_Items() override {
         note(this, &host::Menu::get_Items);
@@ -528,9 +528,7 @@ class NullMenu final : public host::Menu {
     void putref_Items(const Ref<host::MenuItemList>& list) override {
         note(this, &host::Menu::putref_Items, list);
     }
-    void put_Label(const std::u16string& text) override {
-        note(this, &host::Menu::put_Label, text);
-    }
+    void put_Label(std::u16string_view text) override { note(this, &host::Menu::put_Label, text); }
     void Init(const Ref<host::ItemRef>& ref) override { note(this, &host::Menu::Init, ref); }
     Ref<host::ItemDefinition> get_Definition() override {
         note(this, &host::Menu::get_Definition);
@@ -540,7 +538,7 @@ class NullMenu final : public host::Menu {
 
 // ---- item arrays and collections ----
 
-class NullArrayElement final : public host::ArrayElement {
+class NullArrayElement final : public host::Implements<host::ArrayElement> {
   public:
     std::int16_t get_Index() override {
         note(this, &host::ArrayElement::get_Index);
@@ -549,10 +547,10 @@ class NullArrayElement final : public host::ArrayElement {
     void put_Index(std::int16_t index) override {
         note(this, &host::ArrayElement::put_Index, index);
     }
-    void put_Description(const std::u16string& text) override {
+    void put_Description(std::u16string_view text) override {
         note(this, &host::ArrayElement::put_Description, text);
     }
-    void put_Help(const std::u16string& text) override {
+    void put_Help(std::u16string_view text) override {
         note(this, &host::ArrayElement::put_Help, text);
     }
     void putref_Ref(const Ref<host::ItemRef>& ref) override {
@@ -560,7 +558,7 @@ class NullArrayElement final : public host::ArrayElement {
     }
 };
 
-class NullArrayElementList final : public host::ArrayElementList {
+class NullArrayElementList final : public host::Implements<host::ArrayElementList> {
   public:
     void Add(const Ref<host::ArrayElement>& item, std::int32_t before,
              std::int32_t after) override {
@@ -572,7 +570,7 @@ class NullArrayElementList final : public host::ArrayElementList {
     }
 };
 
-class NullItemArray final : public host::ItemArray {
+class NullItemArray final : public host::Implements<host::ItemArray> {
   public:
     Ref<host::ArrayElementList> get_Elements() override {
         note(this, &host::ItemArray::get_Elements);
@@ -588,15 +586,15 @@ class NullItemArray final : public host::ItemArray {
     }
 };
 
-class NullCollectionMember final : public host::CollectionMember {
+class NullCollectionMember final : public host::Implements<host::CollectionMember> {
   public:
-    void put_MemberName(const std::u16string& name) override {
+    void put_MemberName(std::u16string_view name) override {
         note(this, &host::CollectionMember::put_MemberName, name);
     }
-    void put_Description(const std::u16string& text) override {
+    void put_Description(std::u16string_view text) override {
         note(this, &host::CollectionMember::put_Description, text);
     }
-    void put_Help(const std::u16string& text) override {
+    void put_Help(std::u16string_view text) override {
         note(this, &host::CollectionMember::put_Help, text);
     }
     void putref_Ref(const Ref<host::ItemRef>& ref) override {
@@ -604,14 +602,14 @@ class NullCollectionMember final : public host::CollectionMember {
     }
 };
 
-class NullCollectionMemberList final : public host::CollectionMemberList {
+class NullCollectionMemberList final : public host::Implements<host::CollectionMemberList> {
   public:
     void Add(const Ref<host::CollectionMember>& item) override {
         note(this, &host::CollectionMemberList::Add, item);
     }
 };
 
-class NullItemCollection final : public host::ItemCollection {
+class NullItemCollection final : public host::Implements<host::ItemCollection> {
   public:
     Ref<host::CollectionMemberList> get_Members() override {
         note(this, &host::ItemCollection::get_Members);
@@ -620,7 +618,7 @@ class NullItemCollection final : public host::ItemCollection {
     void putref_Members(const Ref<host::CollectionMemberList>& list) override {
         note(this, &host::ItemCollection::putref_Members, list);
     }
-    void put_Label(const std::u16string& text) override {
+    void put_Label(std::u16string_view text) override {
         note(this, &host::ItemCollection::put_Label, text);
     }
     void Init(const Ref<host::ItemRef>& ref) override {
@@ -634,26 +632,24 @@ class NullItemCollection final : public host::ItemCollection {
 
 // ---- methods ----
 
-class NullMethodClassSet final : public host::MethodClassSet {
+class NullMethodClassSet final : public host::Implements<host::MethodClassSet> {
   public:
     void put_Flag(std::int32_t index, bool value) override {
         note(this, &host::MethodClassSet::put_Flag, index, value);
     }
 };
 
-class NullMethod final : public host::Method {
+class NullMethod final : public host::Implements<host::Method> {
   public:
     void Init(const Ref<host::ItemRef>& ref) override { note(this, &host::Method::Init, ref); }
     Ref<host::ItemDefinition> get_Definition() override {
         note(this, &host::Method::get_Definition);
         return shared().definition;
     }
-    void put_Label(const std::u16string& text) override {
+    void put_Label(std::u16string_view text) override {
         note(this, &host::Method::put_Label, text);
     }
-    void put_Help(const std::u16string& text) override {
-        note(this, &host::Method::put_Help, text);
-    }
+    void put_Help(std::u16string_view text) override { note(this, &host::Method::put_Help, text); }
     Ref<host::MethodClassSet> get_Classes() override {
         note(this, &host::Method::get_Classes);
         return shared().methodClassSet;

@@ -12,7 +12,7 @@ Variable::Variable(std::shared_ptr<Recorder> r, Host* host)
 Variant Variable::get_Value() {
     rec().enter();
     Variant v = host_ != nullptr ? host_->value(name()) : Variant();
-    rec().log(*this, "Value", Access::Get, {}, v);
+    rec().record(*this, "Value", Access::Get, &v);
     return v;
 }
 
@@ -39,8 +39,8 @@ std::u16string ByteArray::get_Text() {
     return rec().get(*this, "Text", text);
 }
 
-void ByteArray::put_Text(const std::u16string& t) {
-    rec().let(*this, "Text", {t});
+void ByteArray::put_Text(std::u16string_view t) {
+    rec().let(*this, "Text", t);
     std::fill(bytes.begin(), bytes.end(), 0);
     for (std::size_t i = 0; i < t.size() && i < bytes.size(); ++i) {
         bytes[i] = static_cast<std::uint8_t>(t[i] & 0xFF);
