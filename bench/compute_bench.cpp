@@ -37,7 +37,7 @@ constexpr KindMember kMembers[] = {
      &component::DataModel::ComputeCollectionAttrs                                                     },
 };
 
-void computeCase(benchmark::State& state, KindMember member, std::u16string name) {
+void computeCase(benchmark::State& state, KindMember member, const std::u16string& name) {
     NullLibrary library(NullLibrary::Objects::Shared);
     component::DataModel model(library);
     host::Ref<host::Object> obj = library.item(member.kind);

@@ -17,6 +17,15 @@
 
 extern char** environ; // NOLINT(readability-redundant-declaration): POSIX declares it nowhere
 
+// The programs' paths come from the build (bench/CMakeLists.txt); these stand in for tools
+// that read the source without it.
+#ifndef TESSARO_DD_PATH
+#define TESSARO_DD_PATH "tessaro-dd"
+#endif
+#ifndef TESSARO_HELLO_PATH
+#define TESSARO_HELLO_PATH "bench_hello"
+#endif
+
 namespace bench {
 
 namespace {

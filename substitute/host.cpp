@@ -38,7 +38,7 @@ class ErrorSink final : public Hosted<host::ErrorSink> {
 
 class ComponentModel final : public Hosted<host::ComponentModel> {
   public:
-    ComponentModel(std::shared_ptr<Recorder> r, Host* host)
+    ComponentModel(const std::shared_ptr<Recorder>& r, Host* host)
         : Hosted(r), registry(host::make<ItemRegistry>(r)), sink(host::make<ErrorSink>(r, host)),
           host_(host) {}
     Ref<host::MethodContext> CreateMethodContext(const Ref<host::Object>& obj,
@@ -197,66 +197,96 @@ Ref<host::Object> Library::Create(const host::Guid& clsid, std::string_view name
 
 Ref<host::Object> Library::make(const host::Guid& /*clsid*/, std::string_view name) {
     const auto& r = recorder_;
-    if (name == "ItemRef")
+    if (name == "ItemRef") {
         return host::make<ItemRef>(r);
-    if (name == "ItemList")
+    }
+    if (name == "ItemList") {
         return host::make<ItemList>(r);
-    if (name == "Variable")
+    }
+    if (name == "Variable") {
         return host::make<Variable>(r, host_);
-    if (name == "VariableType")
+    }
+    if (name == "VariableType") {
         return host::make<VariableType>(r);
-    if (name == "EnumItem")
+    }
+    if (name == "EnumItem") {
         return host::make<EnumItem>(r);
-    if (name == "BitEnumItem")
+    }
+    if (name == "BitEnumItem") {
         return host::make<BitEnumItem>(r);
-    if (name == "StatusClassSet")
+    }
+    if (name == "StatusClassSet") {
         return host::make<StatusClassSet>(r);
-    if (name == "OutputClassList")
+    }
+    if (name == "OutputClassList") {
         return host::make<OutputClassList>(r);
-    if (name == "OutputClass")
+    }
+    if (name == "OutputClass") {
         return host::make<OutputClass>(r);
-    if (name == "IndexList")
+    }
+    if (name == "IndexList") {
         return host::make<IndexList>(r);
-    if (name == "Command")
+    }
+    if (name == "Command") {
         return host::make<Command>(r);
-    if (name == "Transaction")
+    }
+    if (name == "Transaction") {
         return host::make<Transaction>(r);
-    if (name == "DataItemList")
+    }
+    if (name == "DataItemList") {
         return host::make<DataItemList>(r);
-    if (name == "DataItem")
+    }
+    if (name == "DataItem") {
         return host::make<DataItem>(r);
-    if (name == "ResponseCodeList")
+    }
+    if (name == "ResponseCodeList") {
         return host::make<ResponseCodeList>(r);
-    if (name == "ResponseCode")
+    }
+    if (name == "ResponseCode") {
         return host::make<ResponseCode>(r);
-    if (name == "RefreshRelation")
+    }
+    if (name == "RefreshRelation") {
         return host::make<RefreshRelation>(r);
-    if (name == "UnitRelation")
+    }
+    if (name == "UnitRelation") {
         return host::make<UnitRelation>(r);
-    if (name == "ItemRefList")
+    }
+    if (name == "ItemRefList") {
         return host::make<ItemRefList>(r);
-    if (name == "Menu")
+    }
+    if (name == "Menu") {
         return host::make<Menu>(r);
-    if (name == "MenuItemList")
+    }
+    if (name == "MenuItemList") {
         return host::make<MenuItemList>(r);
-    if (name == "MenuItem")
+    }
+    if (name == "MenuItem") {
         return host::make<MenuItem>(r);
-    if (name == "ItemArray")
+    }
+    if (name == "ItemArray") {
         return host::make<ItemArray>(r);
-    if (name == "ArrayElementList")
+    }
+    if (name == "ArrayElementList") {
         return host::make<ArrayElementList>(r);
-    if (name == "ArrayElement")
+    }
+    if (name == "ArrayElement") {
         return host::make<ArrayElement>(r);
-    if (name == "ItemCollection")
+    }
+    if (name == "ItemCollection") {
         return host::make<ItemCollection>(r);
-    if (name == "CollectionMemberList")
+    }
+    if (name == "CollectionMemberList") {
         return host::make<CollectionMemberList>(r);
-    if (name == "CollectionMember")
+    }
+    if (name == "CollectionMember") {
         return host::make<CollectionMember>(r);
-    if (name == "Method")
+    }
+    if (name == "Method") {
         return host::make<Method>(r);
-    if (name == "ByteArray")
+    }
+    if (name == "ByteArray") {
         return host::make<ByteArray>(r);
+    }
     throw host::Error(host::kFail, u"The host has no creatable class " + host::fromUtf8(name));
 }
 
@@ -264,7 +294,7 @@ Ref<host::Object> Library::make(const host::Guid& /*clsid*/, std::string_view na
 
 Host::Host(dd::Settings settings)
     : recorder_(std::make_shared<Recorder>()), library_(recorder_, this),
-      model_(library_, settings), kernel_(host::make<Kernel>(recorder_, this)),
+      model_(library_, std::move(settings)), kernel_(host::make<Kernel>(recorder_, this)),
       componentModel_(host::make<ComponentModel>(recorder_, this)),
       commandList_(host::make<ItemList>(recorder_)),
       relationList_(host::make<ItemList>(recorder_)) {}

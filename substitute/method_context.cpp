@@ -26,7 +26,7 @@ std::vector<std::u16string> splitOptions(std::u16string_view options) {
 
 class MethodContext : public Hosted<host::MethodContext> {
   public:
-    MethodContext(std::shared_ptr<Recorder> r, Host* host)
+    MethodContext(const std::shared_ptr<Recorder>& r, Host* host)
         : Hosted(r), abortMethods_(host::make<ItemRefCollection>(r)), host_(host) {}
 
     std::int16_t get_Status() override { return rec().get(*this, "Status", status_); }

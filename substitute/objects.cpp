@@ -6,7 +6,7 @@
 
 namespace substitute {
 
-Variable::Variable(std::shared_ptr<Recorder> r, Host* host)
+Variable::Variable(const std::shared_ptr<Recorder>& r, Host* host)
     : Item(r), classes(host::make<ClassSet>(r)), type(host::make<VariableType>(r)), host_(host) {}
 
 Variant Variable::get_Value() {
@@ -16,17 +16,18 @@ Variant Variable::get_Value() {
     return v;
 }
 
-Command::Command(std::shared_ptr<Recorder> r)
+Command::Command(const std::shared_ptr<Recorder>& r)
     : Item(r), transactions(host::make<TransactionList>(r)),
       responseCodes(host::make<ResponseCodeList>(r)) {}
 
-ItemArray::ItemArray(std::shared_ptr<Recorder> r)
+ItemArray::ItemArray(const std::shared_ptr<Recorder>& r)
     : Item(r), elements(host::make<ArrayElementList>(r)) {}
 
-ItemCollection::ItemCollection(std::shared_ptr<Recorder> r)
+ItemCollection::ItemCollection(const std::shared_ptr<Recorder>& r)
     : Item(r), members(host::make<CollectionMemberList>(r)) {}
 
-Method::Method(std::shared_ptr<Recorder> r) : Item(r), classes(host::make<MethodClassSet>(r)) {}
+Method::Method(const std::shared_ptr<Recorder>& r)
+    : Item(r), classes(host::make<MethodClassSet>(r)) {}
 
 std::u16string ByteArray::get_Text() {
     std::u16string text;

@@ -327,7 +327,7 @@ class Host;
 
 class Variable final : public Item<host::Variable> {
   public:
-    Variable(std::shared_ptr<Recorder> r, Host* host);
+    Variable(const std::shared_ptr<Recorder>& r, Host* host);
     Ref<host::ClassSet> get_Classes() override { return rec().get(*this, "Classes", classes); }
     void put_ConstantUnit(std::u16string_view u) override {
         rec().let(*this, "ConstantUnit", u);
@@ -497,7 +497,7 @@ class ResponseCodeList final : public Hosted<host::ResponseCodeList> {
 
 class Command final : public Item<host::Command> {
   public:
-    explicit Command(std::shared_ptr<Recorder> r);
+    explicit Command(const std::shared_ptr<Recorder>& r);
     void put_Number(std::int16_t n) override {
         rec().let(*this, "Number", n);
         number = n;
@@ -659,7 +659,7 @@ class ArrayElementList final : public Hosted<host::ArrayElementList> {
 
 class ItemArray final : public Item<host::ItemArray> {
   public:
-    explicit ItemArray(std::shared_ptr<Recorder> r);
+    explicit ItemArray(const std::shared_ptr<Recorder>& r);
     Ref<host::ArrayElementList> get_Elements() override {
         return rec().get(*this, "Elements", elements);
     }
@@ -705,7 +705,7 @@ class CollectionMemberList final : public Hosted<host::CollectionMemberList> {
 
 class ItemCollection final : public Item<host::ItemCollection> {
   public:
-    explicit ItemCollection(std::shared_ptr<Recorder> r);
+    explicit ItemCollection(const std::shared_ptr<Recorder>& r);
     Ref<host::CollectionMemberList> get_Members() override {
         return rec().get(*this, "Members", members);
     }
@@ -735,7 +735,7 @@ class MethodClassSet final : public Hosted<host::MethodClassSet> {
 
 class Method final : public Item<host::Method> {
   public:
-    explicit Method(std::shared_ptr<Recorder> r);
+    explicit Method(const std::shared_ptr<Recorder>& r);
     void put_Label(std::u16string_view t) override {
         rec().let(*this, "Label", t);
         label = t;
