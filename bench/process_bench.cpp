@@ -34,6 +34,7 @@ namespace {
 // and system); throws when it does not exit 0.
 double run(const std::vector<std::string>& command) {
     std::vector<char*> argv;
+    argv.reserve(command.size() + 1);
     for (const auto& a : command) {
         argv.push_back(const_cast<char*>(a.c_str()));
     }
