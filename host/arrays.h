@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/shared.h"
@@ -17,8 +18,8 @@ class ArrayElement : public virtual Object {
     static constexpr std::string_view kName = "ArrayElement";
     virtual std::int16_t get_Index() = 0;
     virtual void put_Index(std::int16_t index) = 0;
-    virtual void put_Description(const std::u16string& text) = 0;
-    virtual void put_Help(const std::u16string& text) = 0;
+    virtual void put_Description(std::u16string_view text) = 0;
+    virtual void put_Help(std::u16string_view text) = 0;
     virtual void putref_Ref(const Ref<ItemRef>& ref) = 0;
 };
 
@@ -48,9 +49,9 @@ class CollectionMember : public virtual Object {
     static constexpr Guid kIid = guid("{9F804D80-0643-4A1A-A403-B0919BD19C55}");
     static constexpr Guid kClsid = guid("{7979DF15-DFD2-4AEC-A081-4FD8ADDF3B31}");
     static constexpr std::string_view kName = "CollectionMember";
-    virtual void put_MemberName(const std::u16string& name) = 0;
-    virtual void put_Description(const std::u16string& text) = 0;
-    virtual void put_Help(const std::u16string& text) = 0;
+    virtual void put_MemberName(std::u16string_view name) = 0;
+    virtual void put_Description(std::u16string_view text) = 0;
+    virtual void put_Help(std::u16string_view text) = 0;
     virtual void putref_Ref(const Ref<ItemRef>& ref) = 0;
 };
 
@@ -69,7 +70,7 @@ class ItemCollection : public virtual Object {
     static constexpr std::string_view kName = "ItemCollection";
     virtual Ref<CollectionMemberList> get_Members() = 0;
     virtual void putref_Members(const Ref<CollectionMemberList>& list) = 0;
-    virtual void put_Label(const std::u16string& text) = 0;
+    virtual void put_Label(std::u16string_view text) = 0;
     virtual void Init(const Ref<ItemRef>& ref) = 0;
     virtual Ref<ItemDefinition> get_Definition() = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "host/shared.h"
 
@@ -57,8 +58,8 @@ class ResponseCode : public virtual Object {
     static constexpr Guid kClsid = guid("{F4B666AE-E17C-4C21-ABD9-F2C51E50F113}");
     static constexpr std::string_view kName = "ResponseCode";
     virtual void put_Value(std::int16_t value) = 0;
-    virtual void put_Description(const std::u16string& text) = 0;
-    virtual void put_Help(const std::u16string& text) = 0;
+    virtual void put_Description(std::u16string_view text) = 0;
+    virtual void put_Help(std::u16string_view text) = 0;
     virtual void put_Type(std::int32_t type) = 0;
 };
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "host/shared.h"
 
@@ -32,7 +33,7 @@ class Menu : public virtual Object {
     static constexpr std::string_view kName = "Menu";
     virtual Ref<MenuItemList> get_Items() = 0;
     virtual void putref_Items(const Ref<MenuItemList>& list) = 0;
-    virtual void put_Label(const std::u16string& text) = 0;
+    virtual void put_Label(std::u16string_view text) = 0;
     virtual void Init(const Ref<ItemRef>& ref) = 0;
     virtual Ref<ItemDefinition> get_Definition() = 0;
 };

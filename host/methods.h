@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "host/shared.h"
 
@@ -23,8 +24,8 @@ class Method : public virtual Object {
     static constexpr std::string_view kName = "Method";
     virtual void Init(const Ref<ItemRef>& ref) = 0;
     virtual Ref<ItemDefinition> get_Definition() = 0;
-    virtual void put_Label(const std::u16string& text) = 0;
-    virtual void put_Help(const std::u16string& text) = 0;
+    virtual void put_Label(std::u16string_view text) = 0;
+    virtual void put_Help(std::u16string_view text) = 0;
     virtual Ref<MethodClassSet> get_Classes() = 0;
     virtual bool get_Validity() = 0;
 };
@@ -36,7 +37,7 @@ class ByteArray : public virtual Object {
     static constexpr std::string_view kName = "ByteArray";
     virtual void put_Size(std::int32_t size) = 0;
     virtual std::u16string get_Text() = 0;
-    virtual void put_Text(const std::u16string& text) = 0;
+    virtual void put_Text(std::u16string_view text) = 0;
     virtual std::uint8_t get_Element(std::int32_t index) = 0;
 };
 
@@ -54,33 +55,32 @@ class MethodContext : public virtual Object {
     virtual void SetResponseCodeHandling(std::int32_t action) = 0;
     virtual void SetDeviceStatusHandling(std::uint8_t mask, std::int32_t action) = 0;
     virtual void SetNoDeviceHandling(std::int32_t action) = 0;
-    virtual std::int32_t Acknowledge(const std::u16string& prompt, const Variant& ids) = 0;
-    virtual bool AddAbortMethod(const std::u16string& name) = 0;
-    virtual bool AssignFloat(const std::u16string& name, float value) = 0;
-    virtual bool AssignInteger(const std::u16string& name, std::int16_t value) = 0;
-    virtual void Delay(std::int32_t seconds, const std::u16string& prompt, const Variant& ids) = 0;
+    virtual std::int32_t Acknowledge(std::u16string_view prompt, const Variant& ids) = 0;
+    virtual bool AddAbortMethod(std::u16string_view name) = 0;
+    virtual bool AssignFloat(std::u16string_view name, float value) = 0;
+    virtual bool AssignInteger(std::u16string_view name, std::int16_t value) = 0;
+    virtual void Delay(std::int32_t seconds, std::u16string_view prompt, const Variant& ids) = 0;
     virtual void DisplayResponseStatus(std::int16_t command, std::uint8_t code) = 0;
-    virtual bool SetFloatValue(const std::u16string& name, float value) = 0;
-    virtual double FloatValue(const std::u16string& name) = 0;
-    virtual double GetFloatValue(const std::u16string& name) = 0;
-    virtual std::int32_t GetDeviceVariableValue(const std::u16string& prompt, const Variant& ids,
-                                                const std::u16string& name) = 0;
-    virtual std::int32_t GetLocalVariableValue(const std::u16string& prompt, const Variant& ids,
+    virtual bool SetFloatValue(std::u16string_view name, float value) = 0;
+    virtual double FloatValue(std::u16string_view name) = 0;
+    virtual double GetFloatValue(std::u16string_view name) = 0;
+    virtual std::int32_t GetDeviceVariableValue(std::u16string_view prompt, const Variant& ids,
+                                                std::u16string_view name) = 0;
+    virtual std::int32_t GetLocalVariableValue(std::u16string_view prompt, const Variant& ids,
                                                const Variant& value) = 0;
-    virtual bool SetIntegerValue(const std::u16string& name, std::int16_t value) = 0;
-    virtual std::int16_t GetIntegerValue(const std::u16string& name) = 0;
-    virtual bool SetLongValue(const std::u16string& name, std::int32_t value) = 0;
-    virtual std::int32_t GetLongValue(const std::u16string& name) = 0;
-    virtual bool RemoveAbortMethod(const std::u16string& name) = 0;
+    virtual bool SetIntegerValue(std::u16string_view name, std::int16_t value) = 0;
+    virtual std::int16_t GetIntegerValue(std::u16string_view name) = 0;
+    virtual bool SetLongValue(std::u16string_view name, std::int32_t value) = 0;
+    virtual std::int32_t GetLongValue(std::u16string_view name) = 0;
+    virtual bool RemoveAbortMethod(std::u16string_view name) = 0;
     virtual std::int32_t SaveValues() = 0;
-    virtual std::int32_t SelectFromList(const std::u16string& prompt, const Variant& ids,
-                                        const std::u16string& options) = 0;
+    virtual std::int32_t SelectFromList(std::u16string_view prompt, const Variant& ids,
+                                        std::u16string_view options) = 0;
     virtual std::int32_t Send(std::int16_t command, const Ref<ByteArray>& buffer) = 0;
     virtual std::int32_t SendTransaction(std::int16_t command, std::int16_t transaction) = 0;
-    virtual std::int16_t VariableId(const std::u16string& name) = 0;
-    virtual bool AssignVariable(const std::u16string& destination,
-                                const std::u16string& source) = 0;
-    virtual std::u16string DictionaryString(const std::u16string& text) = 0;
+    virtual std::int16_t VariableId(std::u16string_view name) = 0;
+    virtual bool AssignVariable(std::u16string_view destination, std::u16string_view source) = 0;
+    virtual std::u16string DictionaryString(std::u16string_view text) = 0;
     virtual void SetLocals(const Ref<Collection>& locals) = 0;
 };
 

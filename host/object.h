@@ -74,6 +74,13 @@ class Object {
         return "Object";
     }
 
+    // The interface with that identifier of a native object, without a new reference, or
+    // nullptr. Objects built on Implements<I...> answer it from their list of interfaces, so
+    // that query<T> needs no run-time type search; others are found by a C++ cast.
+    [[nodiscard]] virtual void* Interface(const Guid& /*iid*/) noexcept {
+        return nullptr;
+    }
+
     // Asks for another interface of the same object. Native objects answer through C++ casts
     // (see query<T>); adapters over foreign objects override this to wrap them.
     [[nodiscard]] virtual Object* QueryInterface(const Guid& /*iid*/) noexcept {
@@ -82,6 +89,17 @@ class Object {
 
   private:
     mutable long refs_ = 0;
+};
+
+// Base of a native object that implements the interfaces I...: Interface() answers each of
+// them by its identifier.
+template <class... I> class Implements : public I... {
+  public:
+    [[nodiscard]] void* Interface(const Guid& iid) noexcept override {
+        void* found = nullptr;
+        static_cast<void>(((iid == I::kIid && (found = static_cast<I*>(this)) != nullptr) || ...));
+        return found;
+    }
 };
 
 // Owning pointer to a host object. Dereferencing Nothing throws host::Error instead of
@@ -139,6 +157,9 @@ template <class T, class... A> Ref<T> make(A&&... args) {
 template <class T> Ref<T> query(const Ref<Object>& obj) noexcept {
     if (!obj) {
         return nullptr;
+    }
+    if (void* native = obj->Interface(T::kIid)) {
+        return Ref<T>(static_cast<T*>(native));
     }
     if (auto* direct = dynamic_cast<T*>(obj.get())) {
         return Ref<T>(direct);

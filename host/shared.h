@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/object.h"
@@ -38,7 +39,7 @@ class ItemRef : public virtual Object {
     static constexpr Guid kClsid = guid("{65488EEC-01BE-11D5-8151-00E0291221F9}");
     virtual std::u16string get_Name() = 0;
     virtual std::int32_t get_Kind() = 0;
-    virtual void Define(const std::u16string& name, std::int32_t kind) = 0;
+    virtual void Define(std::u16string_view name, std::int32_t kind) = 0;
 };
 
 class ItemDefinition : public virtual Object {
@@ -73,7 +74,7 @@ class ErrorSink : public virtual Object {
   public:
     static constexpr Guid kIid = guid("{FC551F76-3EA8-4BDB-96C0-639D47E11359}");
     static constexpr std::string_view kName = "ErrorSink";
-    virtual void ReportError(const std::u16string& text) = 0;
+    virtual void ReportError(std::u16string_view text) = 0;
 };
 
 class ComponentModel : public virtual Object {
@@ -81,7 +82,7 @@ class ComponentModel : public virtual Object {
     static constexpr Guid kIid = guid("{06F7F2DA-823A-488E-BEE9-1B0CEA3A8AB8}");
     static constexpr std::string_view kName = "ComponentModel";
     virtual Ref<MethodContext> CreateMethodContext(const Ref<Object>& obj,
-                                                   const std::u16string& name) = 0;
+                                                   std::u16string_view name) = 0;
     virtual Ref<ItemRegistry> get_Registry() = 0;
     virtual Ref<ErrorSink> get_ErrorSink() = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "host/shared.h"
 
@@ -23,8 +24,8 @@ class EnumItem : public virtual Object {
     static constexpr std::string_view kName = "EnumItem";
     virtual void put_Value(std::int32_t value) = 0;
     virtual std::u16string get_Description() = 0;
-    virtual void put_Description(const std::u16string& text) = 0;
-    virtual void put_Help(const std::u16string& text) = 0;
+    virtual void put_Description(std::u16string_view text) = 0;
+    virtual void put_Help(std::u16string_view text) = 0;
 };
 
 class OutputClass : public virtual Object {
@@ -60,8 +61,8 @@ class BitEnumItem : public virtual Object {
     static constexpr Guid kClsid = guid("{62D8F59F-49B1-4BEE-A37D-77E7A4290722}");
     static constexpr std::string_view kName = "BitEnumItem";
     virtual void put_Value(std::int32_t mask) = 0;
-    virtual void put_Description(const std::u16string& text) = 0;
-    virtual void put_Help(const std::u16string& text) = 0;
+    virtual void put_Description(std::u16string_view text) = 0;
+    virtual void put_Help(std::u16string_view text) = 0;
     virtual void putref_Classes(const Ref<ClassSet>& classes) = 0;
     virtual Ref<StatusClassSet> get_StatusClasses() = 0;
     virtual void putref_StatusClasses(const Ref<StatusClassSet>& classes) = 0;
@@ -87,8 +88,8 @@ class VariableType : public virtual Object {
     virtual void put_MinValue(std::int32_t range, const Variant& value) = 0;
     virtual void put_MaxValue(std::int32_t range, const Variant& value) = 0;
     virtual void put_ScalingFactor(const Variant& factor) = 0;
-    virtual void put_DisplayFormat(const std::u16string& format) = 0;
-    virtual void put_EditFormat(const std::u16string& format) = 0;
+    virtual void put_DisplayFormat(std::u16string_view format) = 0;
+    virtual void put_EditFormat(std::u16string_view format) = 0;
     virtual void put_DefaultValue(std::int32_t value) = 0;
     virtual void put_HighestBit(std::int32_t bit) = 0;
     virtual Ref<EnumItem> get_ItemOf(std::int32_t value) = 0;
@@ -106,9 +107,9 @@ class Variable : public virtual Object {
     static constexpr Guid kClsid = guid("{9439C1CD-5332-4AA2-B705-0C7CE8D76C5C}");
     static constexpr std::string_view kName = "Variable";
     virtual Ref<ClassSet> get_Classes() = 0;
-    virtual void put_ConstantUnit(const std::u16string& unit) = 0;
-    virtual void put_Help(const std::u16string& text) = 0;
-    virtual void put_Label(const std::u16string& text) = 0;
+    virtual void put_ConstantUnit(std::u16string_view unit) = 0;
+    virtual void put_Help(std::u16string_view text) = 0;
+    virtual void put_Label(std::u16string_view text) = 0;
     virtual void putref_PreEditActions(const Ref<ItemList>& list) = 0;
     virtual void putref_PostEditActions(const Ref<ItemList>& list) = 0;
     virtual void putref_PostReadActions(const Ref<ItemList>& list) = 0;

@@ -15,6 +15,8 @@ packages+=(pkg-config libcpp-httplib-dev nodejs)
 command -v npm >/dev/null || packages+=(npm) # a node from elsewhere may bring its own npm
 # The libFuzzer targets (scripts/fuzz.sh): clang with its fuzzer and sanitizer run-times.
 packages+=(clang-14 libclang-rt-14-dev)
+# The benchmarks (scripts/bench.sh): Google Benchmark, and valgrind for instruction counts.
+packages+=(libbenchmark-dev valgrind)
 # The COM build (mingw-w64 cross compilers, widl, wine64 for the COM tests, pefile for the
 # static checks of the DLL); skipped with TESSARO_NO_COM=1.
 if [ "${TESSARO_NO_COM:-0}" != 1 ]; then

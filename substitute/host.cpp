@@ -12,7 +12,7 @@ namespace substitute {
 
 namespace {
 
-std::u16string refName(const Ref<host::ItemRef>& ref) {
+const std::u16string& refName(const Ref<host::ItemRef>& ref) {
     auto* r = dynamic_cast<ItemRef*>(ref.get());
     if (r == nullptr) {
         throw host::Error(host::kPointerError, u"ItemRef is Nothing");
@@ -27,9 +27,9 @@ template <class T> Ref<T> cast(const Ref<host::Object>& obj) {
 class ErrorSink final : public Hosted<host::ErrorSink> {
   public:
     ErrorSink(std::shared_ptr<Recorder> r, Host* host) : Hosted(std::move(r)), host_(host) {}
-    void ReportError(const std::u16string& text) override {
+    void ReportError(std::u16string_view text) override {
         rec().call(*this, "ReportError", {text});
-        host_->errors().push_back(text);
+        host_->errors().emplace_back(text);
     }
 
   private:
@@ -38,11 +38,11 @@ class ErrorSink final : public Hosted<host::ErrorSink> {
 
 class ComponentModel final : public Hosted<host::ComponentModel> {
   public:
-    ComponentModel(std::shared_ptr<Recorder> r, Host* host)
+    ComponentModel(const std::shared_ptr<Recorder>& r, Host* host)
         : Hosted(r), registry(host::make<ItemRegistry>(r)), sink(host::make<ErrorSink>(r, host)),
           host_(host) {}
     Ref<host::MethodContext> CreateMethodContext(const Ref<host::Object>& obj,
-                                                 const std::u16string& name) override {
+                                                 std::u16string_view name) override {
         rec().enter();
         Ref<host::MethodContext> context = rec().orNothing(makeMethodContext(recorder(), host_));
         rec().log(*this, "CreateMethodContext", Access::Call, {obj, name}, context);
@@ -92,7 +92,7 @@ class Kernel final : public Hosted<host::Kernel> {
             }
         }
         found = rec().orNothing(found);
-        rec().log(*this, "GetArrayElement", Access::Call, {view, index}, found);
+        rec().record(*this, "GetArrayElement", Access::Call, &found, view, index);
         return found;
     }
     Ref<host::ItemDefinition> GetCollectionMember(const Ref<host::ItemCollection>& view,
@@ -115,7 +115,7 @@ class Kernel final : public Hosted<host::Kernel> {
             }
         }
         found = rec().orNothing(found);
-        rec().log(*this, "GetCollectionMember", Access::Call, {view, name}, found);
+        rec().record(*this, "GetCollectionMember", Access::Call, &found, view, name);
         return found;
     }
     Ref<host::Method> GetMethod(const Ref<host::ItemRef>& ref) override {
@@ -127,7 +127,7 @@ class Kernel final : public Hosted<host::Kernel> {
     Ref<T> lookup(std::string_view member, const Ref<host::ItemRef>& ref, host::ItemKind kind) {
         rec().enter();
         Ref<T> result = rec().orNothing(cast<T>(host_->computed(kind, refName(ref))));
-        rec().log(*this, member, Access::Call, {ref}, result);
+        rec().record(*this, member, Access::Call, &result, ref);
         return result;
     }
     // The definition an element or member designates, computed so that views work on it.
@@ -150,7 +150,7 @@ Ref<host::ItemDefinition> ItemRegistry::Find(const Ref<host::ItemRef>& ref) {
     rec().enter();
     auto* r = dynamic_cast<ItemRef*>(ref.get());
     Ref<host::ItemDefinition> found = rec().orNothing(r ? lookup(r->name, r->kind) : nullptr);
-    rec().log(*this, "Find", Access::Call, {ref}, found);
+    rec().record(*this, "Find", Access::Call, &found, ref);
     return found;
 }
 
@@ -165,11 +165,20 @@ void ItemRegistry::Add(const Ref<host::ItemDefinition>& definition) {
         throw host::Error(host::kInvalidArg, u"The item is already registered");
     }
     definitions.push_back(d);
+    const auto* r = static_cast<const ItemRef*>(d->ref.get());
+    if (r->kind >= 0 && static_cast<std::size_t>(r->kind) < byKind_.size()) {
+        byKind_[static_cast<std::size_t>(r->kind)].emplace(r->name, d);
+    }
     // A definition does not own its item; the registry keeps the item alive, as a host does.
     items.emplace_back(d->owner());
 }
 
 Ref<ItemDefinition> ItemRegistry::lookup(std::u16string_view name, std::int32_t kind) const {
+    if (kind >= 0 && static_cast<std::size_t>(kind) < byKind_.size()) {
+        const auto& named = byKind_[static_cast<std::size_t>(kind)];
+        const auto it = named.find(name);
+        return it != named.end() ? it->second : nullptr;
+    }
     for (const auto& d : definitions) {
         const auto* r = static_cast<const ItemRef*>(d->ref.get());
         if (r->name == name && r->kind == kind) {
@@ -188,66 +197,96 @@ Ref<host::Object> Library::Create(const host::Guid& clsid, std::string_view name
 
 Ref<host::Object> Library::make(const host::Guid& /*clsid*/, std::string_view name) {
     const auto& r = recorder_;
-    if (name == "ItemRef")
+    if (name == "ItemRef") {
         return host::make<ItemRef>(r);
-    if (name == "ItemList")
+    }
+    if (name == "ItemList") {
         return host::make<ItemList>(r);
-    if (name == "Variable")
+    }
+    if (name == "Variable") {
         return host::make<Variable>(r, host_);
-    if (name == "VariableType")
+    }
+    if (name == "VariableType") {
         return host::make<VariableType>(r);
-    if (name == "EnumItem")
+    }
+    if (name == "EnumItem") {
         return host::make<EnumItem>(r);
-    if (name == "BitEnumItem")
+    }
+    if (name == "BitEnumItem") {
         return host::make<BitEnumItem>(r);
-    if (name == "StatusClassSet")
+    }
+    if (name == "StatusClassSet") {
         return host::make<StatusClassSet>(r);
-    if (name == "OutputClassList")
+    }
+    if (name == "OutputClassList") {
         return host::make<OutputClassList>(r);
-    if (name == "OutputClass")
+    }
+    if (name == "OutputClass") {
         return host::make<OutputClass>(r);
-    if (name == "IndexList")
+    }
+    if (name == "IndexList") {
         return host::make<IndexList>(r);
-    if (name == "Command")
+    }
+    if (name == "Command") {
         return host::make<Command>(r);
-    if (name == "Transaction")
+    }
+    if (name == "Transaction") {
         return host::make<Transaction>(r);
-    if (name == "DataItemList")
+    }
+    if (name == "DataItemList") {
         return host::make<DataItemList>(r);
-    if (name == "DataItem")
+    }
+    if (name == "DataItem") {
         return host::make<DataItem>(r);
-    if (name == "ResponseCodeList")
+    }
+    if (name == "ResponseCodeList") {
         return host::make<ResponseCodeList>(r);
-    if (name == "ResponseCode")
+    }
+    if (name == "ResponseCode") {
         return host::make<ResponseCode>(r);
-    if (name == "RefreshRelation")
+    }
+    if (name == "RefreshRelation") {
         return host::make<RefreshRelation>(r);
-    if (name == "UnitRelation")
+    }
+    if (name == "UnitRelation") {
         return host::make<UnitRelation>(r);
-    if (name == "ItemRefList")
+    }
+    if (name == "ItemRefList") {
         return host::make<ItemRefList>(r);
-    if (name == "Menu")
+    }
+    if (name == "Menu") {
         return host::make<Menu>(r);
-    if (name == "MenuItemList")
+    }
+    if (name == "MenuItemList") {
         return host::make<MenuItemList>(r);
-    if (name == "MenuItem")
+    }
+    if (name == "MenuItem") {
         return host::make<MenuItem>(r);
-    if (name == "ItemArray")
+    }
+    if (name == "ItemArray") {
         return host::make<ItemArray>(r);
-    if (name == "ArrayElementList")
+    }
+    if (name == "ArrayElementList") {
         return host::make<ArrayElementList>(r);
-    if (name == "ArrayElement")
+    }
+    if (name == "ArrayElement") {
         return host::make<ArrayElement>(r);
-    if (name == "ItemCollection")
+    }
+    if (name == "ItemCollection") {
         return host::make<ItemCollection>(r);
-    if (name == "CollectionMemberList")
+    }
+    if (name == "CollectionMemberList") {
         return host::make<CollectionMemberList>(r);
-    if (name == "CollectionMember")
+    }
+    if (name == "CollectionMember") {
         return host::make<CollectionMember>(r);
-    if (name == "Method")
+    }
+    if (name == "Method") {
         return host::make<Method>(r);
-    if (name == "ByteArray")
+    }
+    if (name == "ByteArray") {
         return host::make<ByteArray>(r);
+    }
     throw host::Error(host::kFail, u"The host has no creatable class " + host::fromUtf8(name));
 }
 
@@ -255,7 +294,7 @@ Ref<host::Object> Library::make(const host::Guid& /*clsid*/, std::string_view na
 
 Host::Host(dd::Settings settings)
     : recorder_(std::make_shared<Recorder>()), library_(recorder_, this),
-      model_(library_, settings), kernel_(host::make<Kernel>(recorder_, this)),
+      model_(library_, std::move(settings)), kernel_(host::make<Kernel>(recorder_, this)),
       componentModel_(host::make<ComponentModel>(recorder_, this)),
       commandList_(host::make<ItemList>(recorder_)),
       relationList_(host::make<ItemList>(recorder_)) {}
@@ -360,12 +399,16 @@ Ref<host::Object> Host::compute(host::ItemKind kind, const std::u16string& name)
 }
 
 Ref<host::Object> Host::computed(host::ItemKind kind, std::u16string_view name) {
-    const std::u16string n(name);
-    Ref<host::Object> obj = item(kind, n);
-    if (obj && !computed_[{kind, n}]) {
-        computed_[{kind, n}] = true; // set first: a definition may look itself up
-        Recorder::Suspend quiet(*recorder_);
-        compute(kind, n);
+    Ref<host::Object> obj = item(kind, name);
+    // An item is only registered under a kind of 0 to 9 (see ItemRegistry::Add).
+    if (obj && kind >= 0 && static_cast<std::size_t>(kind) < computed_.size()) {
+        auto& done = computed_[static_cast<std::size_t>(kind)];
+        if (!done.contains(name)) {
+            const std::u16string n(name);
+            done.insert(n); // first: a definition may look itself up
+            Recorder::Suspend quiet(*recorder_);
+            compute(kind, n);
+        }
     }
     return obj;
 }

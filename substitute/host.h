@@ -4,6 +4,7 @@
 // method-execution context.
 #pragma once
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <map>
@@ -194,7 +195,8 @@ class Host {
     Ref<host::ComponentModel> componentModel_;
     Ref<ItemList> commandList_;
     Ref<ItemList> relationList_;
-    std::map<std::pair<std::int32_t, std::u16string>, bool> computed_;
+    // Names whose Compute... member has run, by kind.
+    std::array<std::set<std::u16string, std::less<>>, 10> computed_;
     std::map<std::u16string, host::Variant> values_;
     std::vector<std::u16string> errors_;
     std::set<std::pair<std::u16string, std::u16string>> dropped_;
@@ -212,6 +214,10 @@ class ItemRegistry final : public Hosted<host::ItemRegistry> {
     [[nodiscard]] Ref<ItemDefinition> lookup(std::u16string_view name, std::int32_t kind) const;
     std::vector<Ref<ItemDefinition>> definitions;
     std::vector<Ref<host::Object>> items;
+
+  private:
+    // The definitions by kind (0 to 9) and name, for lookups in O(log n).
+    std::array<std::map<std::u16string, Ref<ItemDefinition>, std::less<>>, 10> byKind_;
 };
 
 } // namespace substitute

@@ -45,7 +45,8 @@ class MethodContext : public Hosted<host::MethodContext> {
     void SetNoDeviceHandling(std::int32_t action) override {
         rec().call(*this, "SetNoDeviceHandling", {action});
     }
-    std::int32_t Acknowledge(const std::u16string& prompt, const Variant& ids) override {
+    std::int32_t Acknowledge(std::u16string_view promptText, const Variant& ids) override {
+        const std::u16string prompt(promptText);
         rec().enter();
         const auto shown = show(prompt, ids);
         if (auto* p = person(); p != nullptr && !p->acknowledge(shown)) {
@@ -55,7 +56,8 @@ class MethodContext : public Hosted<host::MethodContext> {
         checked();
         return 0;
     }
-    bool AddAbortMethod(const std::u16string& name) override {
+    bool AddAbortMethod(std::u16string_view nameText) override {
+        const std::u16string name(nameText);
         rec().enter();
         auto ref = host::make<ItemRef>(recorder());
         ref->name = name;
@@ -64,13 +66,16 @@ class MethodContext : public Hosted<host::MethodContext> {
         rec().log(*this, "AddAbortMethod", Access::Call, {name}, true);
         return true;
     }
-    bool AssignFloat(const std::u16string& name, float value) override {
+    bool AssignFloat(std::u16string_view nameText, float value) override {
+        const std::u16string name(nameText);
         return assign("AssignFloat", name, value);
     }
-    bool AssignInteger(const std::u16string& name, std::int16_t value) override {
+    bool AssignInteger(std::u16string_view nameText, std::int16_t value) override {
+        const std::u16string name(nameText);
         return assign("AssignInteger", name, value);
     }
-    void Delay(std::int32_t seconds, const std::u16string& prompt, const Variant& ids) override {
+    void Delay(std::int32_t seconds, std::u16string_view promptText, const Variant& ids) override {
+        const std::u16string prompt(promptText);
         rec().enter();
         const auto shown = show(prompt, ids);
         if (auto* p = person(); p != nullptr) {
@@ -87,17 +92,22 @@ class MethodContext : public Hosted<host::MethodContext> {
         rec().log(*this, "DisplayResponseStatus", Access::Call, {command, code});
         checked();
     }
-    bool SetFloatValue(const std::u16string& name, float value) override {
+    bool SetFloatValue(std::u16string_view nameText, float value) override {
+        const std::u16string name(nameText);
         return assign("SetFloatValue", name, value);
     }
-    double FloatValue(const std::u16string& name) override {
+    double FloatValue(std::u16string_view nameText) override {
+        const std::u16string name(nameText);
         return rec().call(*this, "FloatValue", {name}, host_->value(name).number());
     }
-    double GetFloatValue(const std::u16string& name) override {
+    double GetFloatValue(std::u16string_view nameText) override {
+        const std::u16string name(nameText);
         return rec().call(*this, "GetFloatValue", {name}, host_->value(name).number());
     }
-    std::int32_t GetDeviceVariableValue(const std::u16string& prompt, const Variant& ids,
-                                        const std::u16string& name) override {
+    std::int32_t GetDeviceVariableValue(std::u16string_view promptText, const Variant& ids,
+                                        std::u16string_view nameText) override {
+        const std::u16string prompt(promptText);
+        const std::u16string name(nameText);
         rec().enter();
         double value = host_->value(name).number();
         if (answer(show(prompt, ids), value, name)) {
@@ -113,8 +123,9 @@ class MethodContext : public Hosted<host::MethodContext> {
         checked();
         return 0;
     }
-    std::int32_t GetLocalVariableValue(const std::u16string& prompt, const Variant& ids,
+    std::int32_t GetLocalVariableValue(std::u16string_view promptText, const Variant& ids,
                                        const Variant& value) override {
+        const std::u16string prompt(promptText);
         rec().enter();
         if (!value.holds<host::ByRef>() || value.as<host::ByRef>().target == nullptr) {
             throw host::Error(host::kTypeMismatch, u"The value must be passed by reference");
@@ -128,21 +139,26 @@ class MethodContext : public Hosted<host::MethodContext> {
         checked();
         return result;
     }
-    bool SetIntegerValue(const std::u16string& name, std::int16_t value) override {
+    bool SetIntegerValue(std::u16string_view nameText, std::int16_t value) override {
+        const std::u16string name(nameText);
         return assign("SetIntegerValue", name, value);
     }
-    std::int16_t GetIntegerValue(const std::u16string& name) override {
+    std::int16_t GetIntegerValue(std::u16string_view nameText) override {
+        const std::u16string name(nameText);
         return rec().call(*this, "GetIntegerValue", {name},
                           host::narrow<std::int16_t>(host_->value(name).number()));
     }
-    bool SetLongValue(const std::u16string& name, std::int32_t value) override {
+    bool SetLongValue(std::u16string_view nameText, std::int32_t value) override {
+        const std::u16string name(nameText);
         return assign("SetLongValue", name, value);
     }
-    std::int32_t GetLongValue(const std::u16string& name) override {
+    std::int32_t GetLongValue(std::u16string_view nameText) override {
+        const std::u16string name(nameText);
         return rec().call(*this, "GetLongValue", {name},
                           host::narrow<std::int32_t>(host_->value(name).number()));
     }
-    bool RemoveAbortMethod(const std::u16string& name) override {
+    bool RemoveAbortMethod(std::u16string_view nameText) override {
+        const std::u16string name(nameText);
         rec().enter();
         auto& items = abortMethods_->items;
         bool removed = false;
@@ -159,8 +175,10 @@ class MethodContext : public Hosted<host::MethodContext> {
     std::int32_t SaveValues() override {
         return rec().call(*this, "SaveValues", {}, std::int32_t{0});
     }
-    std::int32_t SelectFromList(const std::u16string& prompt, const Variant& ids,
-                                const std::u16string& options) override {
+    std::int32_t SelectFromList(std::u16string_view promptText, const Variant& ids,
+                                std::u16string_view optionsText) override {
+        const std::u16string prompt(promptText);
+        const std::u16string options(optionsText);
         rec().enter();
         const auto choices = splitOptions(text::pick(options, host_->language));
         std::int32_t choice = 0;
@@ -216,7 +234,8 @@ class MethodContext : public Hosted<host::MethodContext> {
         checked();
         return 0;
     }
-    std::int16_t VariableId(const std::u16string& name) override {
+    std::int16_t VariableId(std::u16string_view nameText) override {
+        const std::u16string name(nameText);
         rec().enter();
         const auto names = host_->names(host::kVariableKind);
         std::int16_t id = 0;
@@ -229,13 +248,17 @@ class MethodContext : public Hosted<host::MethodContext> {
         checked();
         return id;
     }
-    bool AssignVariable(const std::u16string& destination, const std::u16string& source) override {
+    bool AssignVariable(std::u16string_view destinationText,
+                        std::u16string_view sourceText) override {
+        const std::u16string destination(destinationText);
+        const std::u16string source(sourceText);
         rec().enter();
         host_->setValue(destination, host_->value(source));
         rec().log(*this, "AssignVariable", Access::Call, {destination, source}, true);
         return true;
     }
-    std::u16string DictionaryString(const std::u16string& textValue) override {
+    std::u16string DictionaryString(std::u16string_view textValueText) override {
+        const std::u16string textValue(textValueText);
         return rec().call(*this, "DictionaryString", {textValue},
                           std::u16string(text::pick(textValue, host_->language)));
     }

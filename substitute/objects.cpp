@@ -6,27 +6,28 @@
 
 namespace substitute {
 
-Variable::Variable(std::shared_ptr<Recorder> r, Host* host)
+Variable::Variable(const std::shared_ptr<Recorder>& r, Host* host)
     : Item(r), classes(host::make<ClassSet>(r)), type(host::make<VariableType>(r)), host_(host) {}
 
 Variant Variable::get_Value() {
     rec().enter();
     Variant v = host_ != nullptr ? host_->value(name()) : Variant();
-    rec().log(*this, "Value", Access::Get, {}, v);
+    rec().record(*this, "Value", Access::Get, &v);
     return v;
 }
 
-Command::Command(std::shared_ptr<Recorder> r)
+Command::Command(const std::shared_ptr<Recorder>& r)
     : Item(r), transactions(host::make<TransactionList>(r)),
       responseCodes(host::make<ResponseCodeList>(r)) {}
 
-ItemArray::ItemArray(std::shared_ptr<Recorder> r)
+ItemArray::ItemArray(const std::shared_ptr<Recorder>& r)
     : Item(r), elements(host::make<ArrayElementList>(r)) {}
 
-ItemCollection::ItemCollection(std::shared_ptr<Recorder> r)
+ItemCollection::ItemCollection(const std::shared_ptr<Recorder>& r)
     : Item(r), members(host::make<CollectionMemberList>(r)) {}
 
-Method::Method(std::shared_ptr<Recorder> r) : Item(r), classes(host::make<MethodClassSet>(r)) {}
+Method::Method(const std::shared_ptr<Recorder>& r)
+    : Item(r), classes(host::make<MethodClassSet>(r)) {}
 
 std::u16string ByteArray::get_Text() {
     std::u16string text;
@@ -39,8 +40,8 @@ std::u16string ByteArray::get_Text() {
     return rec().get(*this, "Text", text);
 }
 
-void ByteArray::put_Text(const std::u16string& t) {
-    rec().let(*this, "Text", {t});
+void ByteArray::put_Text(std::u16string_view t) {
+    rec().let(*this, "Text", t);
     std::fill(bytes.begin(), bytes.end(), 0);
     for (std::size_t i = 0; i < t.size() && i < bytes.size(); ++i) {
         bytes[i] = static_cast<std::uint8_t>(t[i] & 0xFF);

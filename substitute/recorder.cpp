@@ -1,28 +1,38 @@
 #include "substitute/recorder.h"
 
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace substitute {
 
 namespace {
 constexpr std::array<std::string_view, 4> kAccess{"call", "get", "let", "set"};
 std::uint64_t nextSerial = 0;
+// Journals begun in this process; each names objects anew.
+std::atomic<std::uint64_t> journalsBegun{0};
 std::int64_t live = 0;
 
 // JSON has no token for the non-finite numbers: they are written as the strings "NaN",
 // "Infinity" and "-Infinity" (the names JavaScript and Python give them).
-template <class F> std::string shortest(F value) {
+template <class F> void appendShortest(std::string& out, F value) {
     if (std::isnan(value)) {
-        return "\"NaN\"";
+        out += "\"NaN\"";
+    } else if (std::isinf(value)) {
+        out += value > 0 ? "\"Infinity\"" : "\"-Infinity\"";
+    } else {
+        std::array<char, 64> buf{};
+        const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value);
+        out.append(buf.data(), res.ptr);
     }
-    if (std::isinf(value)) {
-        return value > 0 ? "\"Infinity\"" : "\"-Infinity\"";
-    }
-    std::array<char, 64> buf{};
+}
+
+template <class I> void appendInteger(std::string& out, I value) {
+    std::array<char, 16> buf{};
     const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value);
-    return {buf.data(), res.ptr};
+    out.append(buf.data(), res.ptr);
 }
 } // namespace
 
@@ -37,66 +47,81 @@ std::int64_t liveObjects() {
 }
 
 namespace {
-void appendEscaped(std::string& out, std::string_view utf8) {
-    for (const char c : utf8) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                std::array<char, 8> hex{};
-                std::snprintf(hex.data(), hex.size(), "\\u%04x", c);
-                out += hex.data();
-            } else {
-                out += c;
-            }
-        }
-    }
+
+void appendUnitEscape(std::string& out, unsigned unit) {
+    std::array<char, 8> hex{};
+    std::snprintf(hex.data(), hex.size(), "\\u%04x", unit);
+    out += hex.data();
 }
 
-bool isSurrogate(char16_t c) {
-    return c >= 0xD800 && c < 0xE000;
+bool isHighSurrogate(char16_t c) {
+    return c >= 0xD800 && c < 0xDC00;
 }
-bool startsPair(std::u16string_view text, std::size_t at) {
-    return text[at] < 0xDC00 && at + 1 < text.size() && text[at + 1] >= 0xDC00 &&
-           text[at + 1] < 0xE000;
+bool isLowSurrogate(char16_t c) {
+    return c >= 0xDC00 && c < 0xE000;
 }
+
 } // namespace
 
-// A lone UTF-16 surrogate, which UTF-8 cannot carry, is written as its JSON escape; the rest
-// of the text is UTF-8.
-std::string jsonString(std::u16string_view text) {
-    std::string out = "\"";
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::size_t end = i;
-        while (end < text.size() && (!isSurrogate(text[end]) || startsPair(text, end))) {
-            end += isSurrogate(text[end]) ? 2 : 1;
+// One pass from UTF-16 to escaped UTF-8. A lone UTF-16 surrogate, which UTF-8 cannot carry,
+// is written as its JSON escape.
+void appendJsonString(std::string& out, std::u16string_view text) {
+    out += '"';
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c < 0x80) {
+            switch (c) {
+            case u'"':
+                out += "\\\"";
+                break;
+            case u'\\':
+                out += "\\\\";
+                break;
+            case u'\n':
+                out += "\\n";
+                break;
+            case u'\r':
+                out += "\\r";
+                break;
+            case u'\t':
+                out += "\\t";
+                break;
+            default:
+                if (c < 0x20) {
+                    appendUnitEscape(out, c);
+                } else {
+                    out += static_cast<char>(c);
+                }
+            }
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
+            const char32_t cp = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) +
+                                (static_cast<char32_t>(text[i + 1]) - 0xDC00);
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+            ++i;
+        } else if (isHighSurrogate(c) || isLowSurrogate(c)) {
+            appendUnitEscape(out, c);
+        } else {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
         }
-        appendEscaped(out, host::toUtf8(text.substr(i, end - i)));
-        if (end < text.size()) {
-            std::array<char, 8> hex{};
-            std::snprintf(hex.data(), hex.size(), "\\u%04x", static_cast<unsigned>(text[end]));
-            out += hex.data();
-            ++end;
-        }
-        i = end;
     }
-    return out + "\"";
+    out += '"';
 }
+
+std::string jsonString(std::u16string_view text) {
+    std::string out;
+    appendJsonString(out, text);
+    return out;
+}
+
+Recorder::Recorder() : journalNumber_(++journalsBegun) {}
 
 void Recorder::enter() {
     if (suspended_ > 0) {
@@ -122,16 +147,22 @@ void Recorder::startRecording() {
 void Recorder::reset() {
     recording_ = false;
     journal_.clear();
+    journalNumber_ = ++journalsBegun;
     names_.clear();
     foreign_.clear();
     perClass_.clear();
     seen_.clear();
 }
 
-std::string Recorder::objectName(const host::Object* obj) {
-    const auto* tracked = dynamic_cast<const Tracked*>(obj);
+const std::string& Recorder::objectName(const host::Object* obj, const Tracked* tracked) {
     if (tracked != nullptr) {
+        if (tracked->namedIn_ == journalNumber_) {
+            return *tracked->name_;
+        }
+        // Named in this journal while another journal last named it: the name stays.
         if (auto it = names_.find(tracked->serial()); it != names_.end()) {
+            tracked->namedIn_ = journalNumber_;
+            tracked->name_ = &it->second;
             return it->second;
         }
     } else if (auto it = foreign_.find(obj); it != foreign_.end()) {
@@ -140,79 +171,132 @@ std::string Recorder::objectName(const host::Object* obj) {
     const std::string cls(obj->TypeName());
     std::string name = cls + "#" + std::to_string(++perClass_[cls]);
     if (tracked != nullptr) {
-        names_.emplace(tracked->serial(), name);
-    } else {
-        foreign_.emplace(obj, name);
-        seen_.emplace_back(const_cast<host::Object*>(obj));
+        const std::string& kept = names_.emplace(tracked->serial(), std::move(name)).first->second;
+        tracked->namedIn_ = journalNumber_;
+        tracked->name_ = &kept;
+        return kept;
     }
-    return name;
+    seen_.emplace_back(const_cast<host::Object*>(obj));
+    return foreign_.emplace(obj, std::move(name)).first->second;
+}
+
+void Recorder::appendObject(std::string& out, const host::Object* obj) {
+    out += R"({"obj":")";
+    out += objectName(obj, dynamic_cast<const Tracked*>(obj));
+    out += "\"}";
 }
 
 std::string Recorder::render(const host::Variant& v) {
+    std::string out;
+    renderTo(out, v);
+    return out;
+}
+
+void Recorder::renderTo(std::string& out, std::u16string_view text) {
+    appendJsonString(out, text);
+}
+
+void Recorder::renderTo(std::string& out, const host::Variant& v) {
     using K = host::Variant::Kind;
     switch (v.kind()) {
     case K::Empty:
-        return R"({"EMPTY":null})";
+        out += R"({"EMPTY":null})";
+        return;
     case K::Null:
-        return R"({"NULL":null})";
+        out += R"({"NULL":null})";
+        return;
     case K::I2:
-        return R"({"I2":)" + std::to_string(v.as<std::int16_t>()) + "}";
+        out += R"({"I2":)";
+        appendInteger(out, v.as<std::int16_t>());
+        break;
     case K::I4:
-        return R"({"I4":)" + std::to_string(v.as<std::int32_t>()) + "}";
+        out += R"({"I4":)";
+        appendInteger(out, v.as<std::int32_t>());
+        break;
     case K::UI1:
-        return R"({"UI1":)" + std::to_string(v.as<std::uint8_t>()) + "}";
+        out += R"({"UI1":)";
+        appendInteger(out, static_cast<unsigned>(v.as<std::uint8_t>()));
+        break;
     case K::R4:
-        return R"({"R4":)" + shortest(v.as<float>()) + "}";
+        out += R"({"R4":)";
+        appendShortest(out, v.as<float>());
+        break;
     case K::R8:
-        return R"({"R8":)" + shortest(v.as<double>()) + "}";
+        out += R"({"R8":)";
+        appendShortest(out, v.as<double>());
+        break;
     case K::Bool:
-        return std::string(R"({"BOOL":)") + (v.as<bool>() ? "true" : "false") + "}";
+        out += v.as<bool>() ? R"({"BOOL":true)" : R"({"BOOL":false)";
+        break;
     case K::String:
-        return jsonString(v.as<std::u16string>());
-    case K::Object: {
-        const auto& obj = v.as<host::Ref<host::Object>>();
-        return obj ? R"({"obj":")" + objectName(obj.get()) + "\"}" : "null";
-    }
+        appendJsonString(out, v.as<std::u16string>());
+        return;
+    case K::Object:
+        renderTo(out, v.as<host::Ref<host::Object>>());
+        return;
     case K::I4Array: {
-        std::string out = R"({"ARRAY":[)";
+        out += R"({"ARRAY":[)";
         const auto& items = v.as<host::ArrayI4>();
         for (std::size_t i = 0; i < items.size(); ++i) {
             if (i > 0) {
                 out += ',';
             }
-            out += render(host::Variant(items[i]));
+            renderTo(out, host::Variant(items[i]));
         }
-        return out + "]}";
+        out += "]";
+        break;
     }
     case K::ByRef:
-        return R"({"BYREF":)" +
-               (v.as<host::ByRef>().target ? render(*v.as<host::ByRef>().target) : "null") + "}";
+        out += R"({"BYREF":)";
+        if (v.as<host::ByRef>().target != nullptr) {
+            renderTo(out, *v.as<host::ByRef>().target);
+        } else {
+            out += "null";
+        }
+        break;
     }
-    return "null";
+    out += '}';
+}
+
+void Recorder::begin(const host::Object& obj, const Tracked* tracked, std::string_view member,
+                     Access access) {
+    line_.clear();
+    line_ += R"({"obj":")";
+    line_ += objectName(&obj, tracked);
+    line_ += R"(","member":")";
+    line_ += member;
+    line_ += R"(","access":")";
+    line_ += kAccess[static_cast<int>(access)];
+    line_ += '"';
+}
+
+void Recorder::finish() {
+    line_ += '}';
+    journal_.push_back(line_);
 }
 
 void Recorder::log(const host::Object& obj, std::string_view member, Access access,
                    const std::vector<host::Variant>& args,
                    const std::optional<host::Variant>& result) {
-    if (!recording_ || suspended_ > 0) {
+    if (!recording()) {
         return;
     }
-    std::string line = R"({"obj":")" + objectName(&obj) + R"(","member":")" + std::string(member) +
-                       R"(","access":")" + std::string(kAccess[static_cast<int>(access)]) + "\"";
+    begin(obj, dynamic_cast<const Tracked*>(&obj), member, access);
     if (!args.empty()) {
-        line += R"(,"args":[)";
+        line_ += R"(,"args":[)";
         for (std::size_t i = 0; i < args.size(); ++i) {
             if (i > 0) {
-                line += ',';
+                line_ += ',';
             }
-            line += render(args[i]);
+            renderTo(line_, args[i]);
         }
-        line += "]";
+        line_ += "]";
     }
     if (result) {
-        line += R"(,"result":)" + render(*result);
+        line_ += R"(,"result":)";
+        renderTo(line_, *result);
     }
-    journal_.push_back(line + "}");
+    finish();
 }
 
 } // namespace substitute

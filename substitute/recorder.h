@@ -28,7 +28,12 @@ class Tracked {
     [[nodiscard]] std::uint64_t serial() const noexcept { return serial_; }
 
   private:
+    friend class Recorder;
     std::uint64_t serial_;
+    // The object's name in the journal that last named it (kept by that journal's recorder),
+    // so that naming it again costs no look-up; a new journal has a new number.
+    mutable std::uint64_t namedIn_ = 0;
+    mutable const std::string* name_ = nullptr;
 };
 
 // Substitute objects alive in this process (leak checks).
@@ -42,6 +47,8 @@ class Recorder {
     // A journal longer than this makes the next host call fail instead of filling the memory.
     static constexpr std::size_t kMaxJournalLines = 250000;
 
+    Recorder();
+
     // Counts one host call; throws host::Error when it is the call chosen to fail.
     void enter();
 
@@ -49,24 +56,57 @@ class Recorder {
              const std::vector<host::Variant>& args,
              const std::optional<host::Variant>& result = std::nullopt);
 
-    // Shorthands: count, then log; the result is passed through.
-    template <class R>
-    R get(const host::Object& obj, std::string_view member, R result,
-          const std::vector<host::Variant>& args = {}) {
+    // True while calls go into the journal.
+    [[nodiscard]] bool recording() const noexcept { return recording_ && suspended_ == 0; }
+
+    // Writes one journal line while recording; `result` is nullptr for a member that returns
+    // nothing. Nothing is built while not recording.
+    template <class O, class R, class... A>
+    void record(const O& obj, std::string_view member, Access access, const R* result,
+                const A&... args) {
+        if (!recording()) {
+            return;
+        }
+        if constexpr (std::is_base_of_v<Tracked, O>) {
+            begin(obj, &static_cast<const Tracked&>(obj), member, access);
+        } else {
+            begin(obj, dynamic_cast<const Tracked*>(&obj), member, access);
+        }
+        if constexpr (sizeof...(A) > 0) {
+            line_ += R"(,"args":[)";
+            bool first = true;
+            (appendArg(first, args), ...);
+            line_ += ']';
+        }
+        if (result != nullptr) {
+            line_ += R"(,"result":)";
+            renderTo(line_, *result);
+        }
+        finish();
+    }
+
+    // Shorthands: count, then record; the result is passed through.
+    template <class O, class R, class... A>
+    R get(const O& obj, std::string_view member, R result, const A&... args) {
         enter();
         result = orNothing(std::move(result));
-        log(obj, member, Access::Get, args, host::Variant(result));
+        record(obj, member, Access::Get, &result, args...);
         return result;
     }
-    void let(const host::Object& obj, std::string_view member,
-             const std::vector<host::Variant>& args) {
+    template <class O, class... A>
+    void let(const O& obj, std::string_view member, const A&... args) {
         enter();
-        log(obj, member, Access::Let, args);
+        record(obj, member, Access::Let, static_cast<const host::Variant*>(nullptr), args...);
     }
-    void set(const host::Object& obj, std::string_view member,
-             const std::vector<host::Variant>& args) {
+    template <class O, class... A>
+    void set(const O& obj, std::string_view member, const A&... args) {
         enter();
-        log(obj, member, Access::Set, args);
+        record(obj, member, Access::Set, static_cast<const host::Variant*>(nullptr), args...);
+    }
+    template <class O, class... A>
+    void call(const O& obj, std::string_view member, const A&... args) {
+        enter();
+        record(obj, member, Access::Call, static_cast<const host::Variant*>(nullptr), args...);
     }
     void call(const host::Object& obj, std::string_view member,
               const std::vector<host::Variant>& args) {
@@ -133,9 +173,37 @@ class Recorder {
 
     // The journal form of one value ({"I2":1}, "text", {"obj":"Variable#1"}, ...).
     std::string render(const host::Variant& value);
+    // The same, appended to `out`; texts and objects are written without making a Variant.
+    void renderTo(std::string& out, const host::Variant& value);
+    void renderTo(std::string& out, std::u16string_view text);
+    void renderTo(std::string& out, const std::u16string& text) {
+        renderTo(out, std::u16string_view(text));
+    }
+    template <class T> void renderTo(std::string& out, const host::Ref<T>& obj) {
+        if (obj) {
+            appendObject(out, obj.get());
+        } else {
+            out += "null";
+        }
+    }
+    template <class T> void renderTo(std::string& out, const T& value) {
+        renderTo(out, host::Variant(value));
+    }
 
   private:
-    std::string objectName(const host::Object* obj);
+    template <class T> void appendArg(bool& first, const T& value) {
+        if (!first) {
+            line_ += ',';
+        }
+        first = false;
+        renderTo(line_, value);
+    }
+    // The journal name of an object, numbered on first sight ("Variable#3").
+    const std::string& objectName(const host::Object* obj, const Tracked* tracked);
+    void appendObject(std::string& out, const host::Object* obj);
+    void begin(const host::Object& obj, const Tracked* tracked, std::string_view member,
+               Access access);
+    void finish();
 
     bool recording_ = false;
     int suspended_ = 0;
@@ -143,6 +211,8 @@ class Recorder {
     std::uint64_t nothingAt_ = 0;
     std::uint64_t counted_ = 0;
     std::vector<std::string> journal_;
+    std::string line_;            // the line being written, its buffer kept from line to line
+    std::uint64_t journalNumber_; // names substitute objects carry for this journal
     std::unordered_map<std::uint64_t, std::string> names_;         // by serial
     std::unordered_map<const host::Object*, std::string> foreign_; // objects not of this host
     std::unordered_map<std::string, int> perClass_;
@@ -152,5 +222,7 @@ class Recorder {
 
 // JSON text of a UTF-16 string, quotes included.
 std::string jsonString(std::u16string_view text);
+// The same, appended to `out`.
+void appendJsonString(std::string& out, std::u16string_view text);
 
 } // namespace substitute

@@ -119,6 +119,21 @@ template <> In<double>::In(VARIANT& v);
 template <> In<bool>::In(VARIANT& v);
 template <> In<std::u16string>::In(VARIANT& v);
 
+// A text argument passed on as a view of the string read from the VARIANT; the view lives as
+// long as this argument, for the length of the call.
+template <> class In<std::u16string_view> {
+  public:
+    explicit In(VARIANT& v) : text_(v), view_(text_.value()) {}
+    In(const In&) = delete;
+    In& operator=(const In&) = delete;
+    std::u16string_view& value() { return view_; }
+    void writeBack() {}
+
+  private:
+    In<std::u16string> text_;
+    std::u16string_view view_;
+};
+
 template <class F> struct Signature;
 template <class C, class R, class... A> struct Signature<R (C::*)(A...)> {
     using Class = C;

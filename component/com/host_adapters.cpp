@@ -13,7 +13,7 @@ namespace {
 
 using host::Ref;
 using host::Variant;
-using Text = const std::u16string&;
+using Text = std::u16string_view;
 
 // ---- shared objects ----
 

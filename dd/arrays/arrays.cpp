@@ -231,8 +231,8 @@ void fillArray(const ComputeCall& call, const ArrayRow& row, const host::Ref<hos
         const host::Ref<host::ArrayElement> element = call.library.create<host::ArrayElement>();
         element->put_Index(e.index);
         element->putref_Ref(newRef(call.library, e.target, e.kind));
-        element->put_Description(std::u16string(e.description));
-        element->put_Help(std::u16string(e.help));
+        element->put_Description(e.description);
+        element->put_Help(e.help);
         array->get_Elements()->Add(element, 0, 0);
     }
 }
@@ -242,16 +242,16 @@ void fillCollection(const ComputeCall& call, const CollectionRow& row,
     const host::Ref<host::ItemCollection> collection =
         host::require<host::ItemCollection>(obj, "Obj");
     if (row.label) {
-        collection->put_Label(std::u16string(*row.label));
+        collection->put_Label(*row.label);
     }
     collection->putref_Members(call.library.create<host::CollectionMemberList>());
     for (const Member& m : row.members) {
         const host::Ref<host::CollectionMember> member =
             call.library.create<host::CollectionMember>();
-        member->put_MemberName(std::u16string(m.name));
+        member->put_MemberName(m.name);
         member->putref_Ref(newRef(call.library, m.target, host::kVariableKind));
-        member->put_Description(std::u16string(m.description));
-        member->put_Help(std::u16string(m.help));
+        member->put_Description(m.description);
+        member->put_Help(m.help);
         collection->get_Members()->Add(member);
     }
 }

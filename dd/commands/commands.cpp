@@ -449,8 +449,8 @@ void addResponseCode(const ComputeCall& call, const host::Ref<host::Command>& co
     const host::Ref<host::ResponseCode> code = call.library.create<host::ResponseCode>();
     code->put_Value(row.value);
     code->put_Type(row.type);
-    code->put_Description(std::u16string(reasonText(row.reason)));
-    code->put_Help(std::u16string());
+    code->put_Description(reasonText(row.reason));
+    code->put_Help({});
     command->get_ResponseCodes()->Add(code);
 }
 

@@ -15,7 +15,7 @@ void registerItem(const InitCall& call, std::u16string_view name, host::ItemKind
                   const host::Ref<host::ItemList>* list = nullptr) {
     host::Ref<Item> item = call.library.create<Item>();
     host::Ref<host::ItemRef> ref = call.library.create<host::ItemRef>();
-    ref->Define(std::u16string(name), kind);
+    ref->Define(name, kind);
     if (list != nullptr) {
         (*list)->Add(ref, 0, 0);
     }
@@ -27,7 +27,7 @@ void registerItem(const InitCall& call, std::u16string_view name, host::ItemKind
 inline host::Ref<host::ItemRef> newRef(host::Library& library, std::u16string_view name,
                                        host::ItemKind kind) {
     host::Ref<host::ItemRef> ref = library.create<host::ItemRef>();
-    ref->Define(std::u16string(name), kind);
+    ref->Define(name, kind);
     return ref;
 }
 

@@ -33,7 +33,7 @@ void addEntry(const ComputeCall& call, host::Menu& menu, const Entry& entry) {
     }
     const host::Ref<host::MenuItem> item = call.library.create<host::MenuItem>();
     const host::Ref<host::ItemRef> ref = call.library.create<host::ItemRef>();
-    ref->Define(std::u16string(entry.target), entry.kind);
+    ref->Define(entry.target, entry.kind);
     if (entry.reach == Reach::Direct) {
         item->putref_Ref(ref);
     } else {
@@ -47,7 +47,7 @@ void addEntry(const ComputeCall& call, host::Menu& menu, const Entry& entry) {
 
 void fill(const ComputeCall& call, const MenuRow& row, host::Menu& menu) {
     if (row.label) {
-        menu.put_Label(std::u16string(*row.label));
+        menu.put_Label(*row.label);
     }
     menu.putref_Items(call.library.create<host::MenuItemList>());
     for (const Entry& entry : row.entries) {

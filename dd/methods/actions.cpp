@@ -127,7 +127,7 @@ void unit_copy(const BodyCall& call) {
         const std::int16_t mode = m->GetIntegerValue(u"linearisation_mode");
         const std::int16_t synchronised = m->GetIntegerValue(u"sync_units_edit");
         if (mode == kLinear && synchronised == 0) {
-            m->AssignVariable(std::u16string(u.destination), std::u16string(u.source));
+            m->AssignVariable(u.destination, u.source);
             m->SaveValues();
         }
     });
@@ -155,7 +155,7 @@ void backup(const BodyCall& call) {
     const Backup& b = rowFor(kBackups, call.name);
     MethodRun m(call, kPlainFrame);
     m.perform([&] {
-        m->AssignVariable(std::u16string(b.backup), std::u16string(b.source));
+        m->AssignVariable(b.backup, b.source);
         m->SaveValues();
     });
 }

@@ -85,7 +85,7 @@ constexpr std::int16_t kTrimWithoutValuesFrom = 6571;
 // The first steps of the entry methods: wait for a stable pressure, then name the pressure
 // and its unit for the prompts.
 void confirmStablePressure(MethodRun& m) {
-    m.setDisplayText(m->DictionaryString(std::u16string(kPressureStablePrompt)));
+    m.setDisplayText(m->DictionaryString(kPressureStablePrompt));
     m.acknowledgeDisplay(MethodRun::noIds());
     m.variableId(0, u"damped_pressure");
     m.variableId(1, u"pressure_unit");
@@ -150,7 +150,7 @@ void sensor_trim(const BodyCall& call) {
     MethodRun m(call, kEntryFrame);
     m.perform([&] {
         confirmStablePressure(m);
-        m.setFval(toSingle(m->FloatValue(std::u16string(t.trimVariable))));
+        m.setFval(toSingle(m->FloatValue(t.trimVariable)));
         if (m->GetIntegerValue(u"instr_and_softw_no") < kTrimWithoutValuesFrom) {
             m.setIndex(kDampedPressureIndex);
             m.read();
@@ -163,7 +163,7 @@ void sensor_trim(const BodyCall& call) {
         if (m.rc() != 0) {
             return;
         }
-        m->AssignFloat(std::u16string(t.trimVariable), m.fval());
+        m->AssignFloat(t.trimVariable, m.fval());
         m.setIndex(t.writeIndex);
         m.write();
         m.reportResponse(MethodRun::kWriteUnitParameter);

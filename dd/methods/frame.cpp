@@ -93,7 +93,7 @@ MethodRun::~MethodRun() = default;
 
 std::int32_t MethodRun::acknowledge(std::u16string_view prompt, const host::Variant& ids) {
     publishLocals();
-    const std::int32_t result = context_->Acknowledge(std::u16string(prompt), ids);
+    const std::int32_t result = context_->Acknowledge(prompt, ids);
     abortCheck();
     return result;
 }
@@ -107,7 +107,7 @@ std::int32_t MethodRun::acknowledgeDisplay(const host::Variant& ids) {
 
 void MethodRun::delay(std::int32_t seconds, std::u16string_view prompt, const host::Variant& ids) {
     publishLocals();
-    context_->Delay(seconds, std::u16string(prompt), ids);
+    context_->Delay(seconds, prompt, ids);
     abortCheck();
 }
 
@@ -119,8 +119,7 @@ void MethodRun::displayResponseStatus(std::int16_t command, std::uint8_t code) {
 std::int32_t MethodRun::getDeviceVariableValue(std::u16string_view prompt, const host::Variant& ids,
                                                std::u16string_view name) {
     publishLocals();
-    const std::int32_t result =
-        context_->GetDeviceVariableValue(std::u16string(prompt), ids, std::u16string(name));
+    const std::int32_t result = context_->GetDeviceVariableValue(prompt, ids, name);
     abortCheck();
     return result;
 }
@@ -128,8 +127,7 @@ std::int32_t MethodRun::getDeviceVariableValue(std::u16string_view prompt, const
 std::int32_t MethodRun::getLocalVariableValue(std::u16string_view prompt,
                                               const host::Variant& ids) {
     publishLocals();
-    const std::int32_t result =
-        context_->GetLocalVariableValue(std::u16string(prompt), ids, host::ByRef{&fval_});
+    const std::int32_t result = context_->GetLocalVariableValue(prompt, ids, host::ByRef{&fval_});
     abortCheck();
     return result;
 }
@@ -137,8 +135,7 @@ std::int32_t MethodRun::getLocalVariableValue(std::u16string_view prompt,
 std::int32_t MethodRun::selectFromList(std::u16string_view prompt, const host::Variant& ids,
                                        std::u16string_view options) {
     publishLocals();
-    const std::int32_t result =
-        context_->SelectFromList(std::u16string(prompt), ids, std::u16string(options));
+    const std::int32_t result = context_->SelectFromList(prompt, ids, options);
     abortCheck();
     return result;
 }
@@ -154,7 +151,7 @@ void MethodRun::sendTransaction(std::int16_t command, std::int16_t transaction) 
 }
 
 void MethodRun::variableId(std::size_t entry, std::u16string_view name) {
-    const std::int16_t id = context_->VariableId(std::u16string(name));
+    const std::int16_t id = context_->VariableId(name);
     abortCheck();
     varid_.as<host::ArrayI4>().at(entry) = id;
 }

@@ -87,10 +87,10 @@ void build(const Row& row, const host::Ref<host::Object>& obj) {
     }
     const auto method = host::require<host::Method>(obj, "Obj");
     if (!row.label.empty()) {
-        method->put_Label(std::u16string(row.label));
+        method->put_Label(row.label);
     }
     if (!row.help.empty()) {
-        method->put_Help(std::u16string(row.help));
+        method->put_Help(row.help);
     }
     if (row.classFlag) {
         const host::Ref<host::MethodClassSet> classes = method->get_Classes();

@@ -11,10 +11,6 @@ namespace {
 
 using host::Ref;
 
-std::u16string str(std::u16string_view s) {
-    return std::u16string(s);
-}
-
 host::Variant boundValue(const Bound& b) {
     if (b.kind == Bound::Kind::I2) {
         return static_cast<std::int16_t>(b.value);
@@ -24,10 +20,10 @@ host::Variant boundValue(const Bound& b) {
 
 void setLabelAndHelp(const Row& row, const Ref<host::Variable>& var) {
     if (row.label) {
-        var->put_Label(str(*row.label));
+        var->put_Label(*row.label);
     }
     if (row.help) {
-        var->put_Help(str(*row.help));
+        var->put_Help(*row.help);
     }
 }
 
@@ -96,14 +92,14 @@ Ref<host::VariableType> setType(const ComputeCall& call, const Row& row, DeviceS
         type->put_EditFormat(u"%G");
         type->put_RangeCount(row.rangeCount);
         if (row.display) {
-            type->put_DisplayFormat(str(*row.display));
+            type->put_DisplayFormat(*row.display);
         }
         if (row.edit) {
-            type->put_EditFormat(str(*row.edit));
+            type->put_EditFormat(*row.edit);
         }
         setRanges(row, type);
         if (row.displayWhen != nullptr) {
-            type->put_DisplayFormat(str(row.displayWhen(state)));
+            type->put_DisplayFormat(row.displayWhen(state));
         }
     }
     return type;
@@ -121,15 +117,17 @@ class TypeEntries final : public EntrySink {
         const Ref<host::EnumItem> item = call_.library.create<host::EnumItem>();
         item->put_Value(entry.value);
         item->put_Description(text(entry.description, entry.value));
-        item->put_Help(str(entry.help));
+        item->put_Help(entry.help);
         type_->AddItem(entry.value, item);
     }
 
-    std::u16string text(std::u16string_view own, std::int32_t value) {
+    // The entry's own text, or the code table's text kept until the next call.
+    std::u16string_view text(std::u16string_view own, std::int32_t value) {
         if (own.empty() && !row_.describedBy.empty()) {
-            return state_.description(row_.describedBy, value);
+            described_ = state_.description(row_.describedBy, value);
+            return described_;
         }
-        return str(own);
+        return own;
     }
 
   private:
@@ -137,6 +135,7 @@ class TypeEntries final : public EntrySink {
     const Row& row_;
     DeviceState& state_;
     Ref<host::VariableType> type_;
+    std::u16string described_;
 };
 
 void addBits(const ComputeCall& call, const Row& row, TypeEntries& texts,
@@ -186,12 +185,12 @@ void setIndexedArray(const ComputeCall& call, const Row& row, const Ref<host::Va
 
 void setUnit(const Row& row, DeviceState& state, const Ref<host::Variable>& var) {
     if (row.unit) {
-        var->put_ConstantUnit(str(*row.unit));
+        var->put_ConstantUnit(*row.unit);
     }
     if (row.unitWhen != nullptr) {
         var->put_ConstantUnit(u"");
         if (const auto unit = row.unitWhen(state)) {
-            var->put_ConstantUnit(str(*unit));
+            var->put_ConstantUnit(*unit);
         }
     }
 }

@@ -70,6 +70,36 @@ TEST(Journal, NamesObjectsByIdentityNotByAddress) {
     EXPECT_NE(lines[2].find("ItemRef#3"), std::string::npos);
 }
 
+// An object keeps its name in a journal while another host's journal names it too (an object
+// of one host passed to another), and a new recording names it anew.
+TEST(Journal, AnObjectKeepsItsNameWhileAnotherJournalNamesIt) {
+    substitute::Host a;
+    substitute::Host b;
+    auto ref = a.library().create<host::ItemRef>();
+    auto other = a.library().create<host::ItemRef>();
+    auto list = b.library().create<host::ItemList>();
+    a.recorder().startRecording();
+    b.recorder().startRecording();
+    other->Define(u"first", 0);
+    ref->Define(u"x", 0);
+    list->Add(ref, 0, 0);
+    ref->Define(u"y", 0);
+    EXPECT_EQ(
+        b.recorder().journal(),
+        std::vector<std::string>{
+            R"({"obj":"ItemList#1","member":"Add","access":"call","args":[{"obj":"ItemRef#1"},{"I4":0},{"I4":0}]})"});
+    const std::vector<std::string> expected = {
+        R"({"obj":"ItemRef#1","member":"Define","access":"call","args":["first",{"I4":0}]})",
+        R"({"obj":"ItemRef#2","member":"Define","access":"call","args":["x",{"I4":0}]})",
+        R"({"obj":"ItemRef#2","member":"Define","access":"call","args":["y",{"I4":0}]})",
+    };
+    EXPECT_EQ(a.recorder().journal(), expected);
+    a.recorder().startRecording();
+    ref->Define(u"z", 0);
+    ASSERT_EQ(a.recorder().journal().size(), 1U);
+    EXPECT_NE(a.recorder().journal()[0].find("ItemRef#1"), std::string::npos);
+}
+
 TEST(Journal, ANewRecordingStartsOverAndCallsMadeForTheHostAreLeftOut) {
     substitute::Host host;
     auto ref = host.library().create<host::ItemRef>();

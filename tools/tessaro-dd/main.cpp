@@ -160,8 +160,10 @@ int journal(const tool::Options& options, const tool::RunOptions& run,
     if (init) {
         host = std::make_unique<substitute::Host>(dd::Settings{options.unlockCode});
     } else {
+        // The definitions the member reads are computed when it first asks for them,
+        // unrecorded, as computing them all beforehand would; only the item itself is
+        // computed here, so that it comes to the call as the host holds it.
         host = tool::openHost(options);
-        host->computeAll();
     }
     auto& model = host->model();
     const auto& kernel = host->kernel();
@@ -171,11 +173,14 @@ int journal(const tool::Options& options, const tool::RunOptions& run,
     std::u16string itemName = utf16(name);
     host::Ref<host::Object> obj;
     if (member->kind) {
-        obj = host->item(*member->kind, itemName);
-        if (!obj && *member->kind == host::kRefreshRelationKind) {
-            obj = host->item(host::kUnitRelationKind, itemName);
+        host::ItemKind kind = *member->kind;
+        obj = host->item(kind, itemName);
+        if (!obj && kind == host::kRefreshRelationKind) {
+            kind = host::kUnitRelationKind;
+            obj = host->item(kind, itemName);
         }
         if (obj) {
+            host->computed(kind, itemName);
             host->freshen(*member->kind, itemName);
         } else {
             obj = host->newItem(*member->kind);

@@ -16,8 +16,12 @@ namespace {
 
 std::string scalar(const ordered_json& v, const std::string& language) {
     if (v.is_string()) {
-        // Quoted, so that leading and trailing blanks stay visible.
-        return "\"" + localized(v.get<std::string>(), language) + "\"";
+        // Quoted, so that leading and trailing blanks stay visible. (Built by appending:
+        // GCC 12 at -O3 wrongly reports an overlapping copy for "\"" + std::string.)
+        std::string quoted = "\"";
+        quoted += localized(v.get<std::string>(), language);
+        quoted += '"';
+        return quoted;
     }
     if (v.is_null()) {
         return "(none)";

@@ -1,0 +1,200 @@
+// The HART link: the codec against a plain copy of the same bytes, HART-IP transactions over
+// loopback TCP to one simulated device and to a thousand behind one server, and an upload of
+// the whole data set.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+
+#include "bench/allocations.h"
+#include "bench/cases.h"
+#include "bench/timing.h"
+#include "link/hartip_client.h"
+#include "link/hartip_server.h"
+#include "sim/responder.h"
+#include "substitute/dataset.h"
+#include "substitute/host.h"
+#include "substitute/live_link.h"
+
+namespace bench {
+
+namespace {
+
+constexpr std::uint32_t kFirstDeviceId = 0x0A1B2C;
+
+const std::shared_ptr<const sim::Definitions>& definitions() {
+    static const auto* const defs =
+        new std::shared_ptr<const sim::Definitions>(sim::Definitions::fromComponent());
+    return *defs;
+}
+
+hart::Frame request(const hart::Address& to, std::uint8_t command) {
+    hart::Frame f;
+    f.address = to;
+    f.command = command;
+    return f;
+}
+
+// Opaque to the optimiser, so that the reference copy is not folded away.
+[[gnu::noinline]] void copyBytes(std::uint8_t* to, const std::uint8_t* from, std::size_t n) {
+    std::memcpy(to, from, n);
+    benchmark::ClobberMemory();
+}
+
+// One command-3 transaction through the codec on both sides: the host encodes the request's
+// items and frames it, the device reads the frame and the request's items and encodes the
+// reply's items from its values, the host reads the reply frame and decodes its items into
+// values. The reference copies the same bytes (the request and the reply frame) once each.
+// The device's whole answer (its process model and command handling included) is counted
+// apart, for the allocations it makes.
+void codecCase(benchmark::State& state) {
+    sim::Device device(definitions());
+    device.clock = [] { return 0.0; };
+    const hart::TransactionLayout& t = definitions()->layout(3, std::nullopt)->standard();
+    const hart::Context asked{3, t.number, "request"};
+    const hart::Context answered{3, t.number, "reply"};
+    std::array<hart::Value, hart::kMaxItems> values{};
+    std::array<std::uint8_t, hart::kMaxFrame> wire{};
+    std::array<std::uint8_t, hart::kMaxFrame> copy{};
+    const hart::Frame ask = request(device.longAddress(), 3);
+
+    const std::size_t requestBytes = hart::encode(ask, 0, wire);
+    const auto sample = device.answer(hart::decode({wire.data(), requestBytes}));
+    const std::size_t replyBytes = hart::encode(*sample, 0, wire);
+    constexpr int kBatch = 1000;
+    Paired paired;
+    for (auto _ : state) {
+        paired.iteration(
+            state,
+            [&] {
+                for (int i = 0; i < kBatch; ++i) {
+                    hart::Frame out = ask;
+                    hart::encode(t.request, values, out, asked);
+                    const hart::Frame in = hart::decode({wire.data(), hart::encode(out, 0, wire)});
+                    hart::decode(t.request, in.data(), values, asked);
+                    hart::Frame reply;
+                    reply.type = hart::FrameType::Reply;
+                    reply.address = in.address;
+                    reply.command = in.command;
+                    hart::encodeFrom(t.reply, device, reply, answered);
+                    const hart::Frame back =
+                        hart::decode({wire.data(), hart::encode(reply, 0, wire)});
+                    hart::decode(t.reply, back.data(), values, answered);
+                    benchmark::DoNotOptimize(values);
+                }
+            },
+            [&] {
+                for (int i = 0; i < kBatch; ++i) {
+                    copyBytes(copy.data(), wire.data(), requestBytes);
+                    copyBytes(copy.data(), wire.data(), replyBytes);
+                }
+            });
+    }
+    paired.report(state, "x_memcpy");
+    state.counters["per_transaction_ns"] =
+        paired.work() * 1e9 / static_cast<double>(state.iterations() * kBatch);
+
+    const hart::Frame in = hart::decode(hart::encode(ask));
+    const long before = allocations();
+    double answering = 0;
+    for (int i = 0; i < kBatch; ++i) {
+        answering += seconds([&] { benchmark::DoNotOptimize(device.answer(in)); });
+    }
+    state.counters["device_allocs_per_frame"] =
+        static_cast<double>(allocations() - before) / kBatch;
+    state.counters["device_answer_ns"] = answering * 1e9 / kBatch;
+}
+
+// A HART-IP server on a free loopback port with `count` simulated devices behind it.
+struct Served {
+    sim::Gateway gateway;
+    std::unique_ptr<hartlink::HartIpServer> server;
+    std::unique_ptr<hartlink::HartIpClient> client;
+    explicit Served(int count) {
+        for (int i = 0; i < count; ++i) {
+            auto& d = gateway.add(std::make_unique<sim::Device>(
+                definitions(), kFirstDeviceId + static_cast<std::uint32_t>(i),
+                static_cast<std::uint8_t>(i % 64)));
+            d.clock = [] { return 0.0; };
+        }
+        hartlink::HartIpServerOptions options;
+        options.port = 0;
+        options.udp = false;
+        server = std::make_unique<hartlink::HartIpServer>(gateway.responder(), options);
+        server->start();
+        client = std::make_unique<hartlink::HartIpClient>("127.0.0.1", server->tcpPort());
+    }
+    ~Served() {
+        client.reset();
+        server->stop();
+    }
+    Served(const Served&) = delete;
+    Served& operator=(const Served&) = delete;
+
+    // Command 3 to each device in turn, by long address.
+    void transact(int transactions) {
+        for (int i = 0; i < transactions; ++i) {
+            auto& d = gateway.device(static_cast<std::size_t>(i) % gateway.size());
+            benchmark::DoNotOptimize(client->transact(request(d.longAddress(), 3)));
+        }
+    }
+};
+
+constexpr int kTransactions = 200;
+
+double rate(const benchmark::State& state, double seconds) {
+    return static_cast<double>(state.iterations() * kTransactions) / seconds;
+}
+
+void hartIpCase(benchmark::State& state) {
+    Served one(1);
+    double total = 0;
+    for (auto _ : state) {
+        const double s = wallSeconds([&] { one.transact(kTransactions); });
+        state.SetIterationTime(s);
+        total += s;
+    }
+    state.counters["transactions_per_s"] = rate(state, total);
+}
+
+// The same transactions to one device and to a thousand, in turn. HART-IP figures are
+// wall-clock times: the server answers on a thread of its own.
+void manyDevicesCase(benchmark::State& state) {
+    Served one(1);
+    Served many(1000);
+    Paired paired;
+    for (auto _ : state) {
+        const double reference = wallSeconds([&] { one.transact(kTransactions); });
+        paired.add(state, wallSeconds([&] { many.transact(kTransactions); }), reference);
+    }
+    paired.report(state, "x_one_device");
+    state.counters["transactions_per_s"] = rate(state, paired.work());
+    state.counters["rate_vs_one_device"] = paired.reference() / paired.work();
+}
+
+void uploadCase(benchmark::State& state) {
+    Served one(1);
+    substitute::Host host;
+    host.load();
+    auto& link = host.attach(*one.client, hart::Address::shortForm(0));
+    link.identify(0);
+    std::size_t values = 0;
+    for (auto _ : state) {
+        state.SetIterationTime(wallSeconds([&] { values = substitute::upload(host).size(); }));
+    }
+    state.counters["values"] = static_cast<double>(values);
+}
+
+} // namespace
+
+void registerLink() {
+    benchmark::RegisterBenchmark("link/codec_command_3", codecCase)->UseManualTime();
+    benchmark::RegisterBenchmark("link/hartip_one_device", hartIpCase)->UseManualTime();
+    benchmark::RegisterBenchmark("link/hartip_1000_devices", manyDevicesCase)->UseManualTime();
+    benchmark::RegisterBenchmark("link/upload", uploadCase)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+} // namespace bench
