@@ -63,11 +63,19 @@ class Walk:
     def css(self, selector):
         return self.wait.until(ec.presence_of_element_located((By.CSS_SELECTOR, selector)))
 
+    def click(self, selector):
+        """Finds and clicks in one step, again if the page re-rendered the element meanwhile."""
+        def clicked(d):
+            d.find_element(By.CSS_SELECTOR, selector).click()
+            return True
+        self.css(selector)
+        self.wait.until(clicked)
+
     def page(self, name):
         self.wait.until(lambda d: d.find_element(By.TAG_NAME, "body").get_attribute("data-page") == name)
 
     def nav(self, menu):
-        self.css(f'#nav a[data-menu="{menu}"]').click()
+        self.click(f'#nav a[data-menu="{menu}"]')
         self.page(menu)
 
     def step(self, kind, after=None):
@@ -103,12 +111,12 @@ class Walk:
         field = self.css(f"{row} input")
         field.clear()
         field.send_keys("abc")
-        self.css(f"{row} button.send").click()
+        self.click(f"{row} button.send")
         self.wait.until(lambda d: "expected a decimal number" in d.find_element(By.CSS_SELECTOR, f"{row} .hint").text)
         field.clear()
         field.send_keys("0.25")
         started = time.monotonic()
-        self.css(f"{row} button.send").click()
+        self.click(f"{row} button.send")
         self.wait.until(lambda d: "response 0" in d.find_element(By.CSS_SELECTOR, f"{row} .answer").text)
         shown = (time.monotonic() - started) * 1000
         value = d.find_element(By.CSS_SELECTOR, f"{row} input").get_attribute("value")
@@ -117,27 +125,27 @@ class Walk:
         self.shot("browser-calibration.png")
 
         # automatic_4mA through its dialogs: read again, take the pressure as 4 mA, abort.
-        self.css('button[data-method="automatic_4mA"]').click()
+        self.click('button[data-method="automatic_4mA"]')
         first = self.step("select")
         self.shot("browser-method.png")
-        self.css('#dialog input[name=choice][value="1"]').click()  # read new value
-        self.css("#dialog .step button.ok").click()
+        self.click('#dialog input[name=choice][value="1"]')  # read new value
+        self.click("#dialog .step button.ok")
         self.step("select", after=first)
-        self.css('#dialog input[name=choice][value="0"]').click()  # set as 4 mA value
-        self.css("#dialog .step button.ok").click()
+        self.click('#dialog input[name=choice][value="0"]')  # set as 4 mA value
+        self.click("#dialog .step button.ok")
         self.wait.until(lambda d: any("Command 37" in li.get_attribute("textContent")
                                       for li in d.find_elements(By.CSS_SELECTOR, "#dialog .log li")))
-        self.css("#dialog button.abort").click()
+        self.click("#dialog button.abort")
         self.wait.until(lambda d: d.find_element(By.ID, "dialog").get_attribute("data-ended") == "aborted")
-        self.css("#dialog button.close").click()
+        self.click("#dialog button.close")
         self.page("CALIBRATION")
 
         # Abort it once at its first prompt.
-        self.css('button[data-method="automatic_4mA"]').click()
+        self.click('button[data-method="automatic_4mA"]')
         self.step("select")
-        self.css("#dialog button.abort").click()
+        self.click("#dialog button.abort")
         self.wait.until(lambda d: d.find_element(By.ID, "dialog").get_attribute("data-ended") == "aborted")
-        self.css("#dialog button.close").click()
+        self.click("#dialog button.close")
 
         # Another language section.
         Select(self.css("#lang")).select_by_value("de")
@@ -146,7 +154,7 @@ class Walk:
         self.wait.until(lambda d: d.find_element(By.CSS_SELECTOR, "main h2").text == "CALIBRATION")
 
         # Status, trend and data set pages.
-        self.css('#nav a[href="#status"]').click()
+        self.click('#nav a[href="#status"]')
         self.wait.until(lambda d: d.find_elements(By.CSS_SELECTOR, "section.group"))
         self.shot("browser-status.png")
         self.nav("menuObserveTrend")
@@ -155,8 +163,8 @@ class Walk:
         note = self.css("#trend-note").text
         assert re.match(r"\d+ samples", note), note
         self.shot("browser-trend.png")
-        self.css('#nav a[href="#dataset"]').click()
-        self.css("#upload").click()
+        self.click('#nav a[href="#dataset"]')
+        self.click("#upload")
         self.wait.until(lambda d: "values uploaded" in d.find_element(By.ID, "dataset-report").text)
         self.shot("browser-dataset.png")
 
