@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "component/collection.h"
 #include "dd/arrays/arrays.h"
 #include "dd/commands/commands.h"
+#include "dd/common/collection.h"
 #include "dd/menus/menus.h"
 #include "dd/methods/methods.h"
 #include "dd/relations/relations.h"
@@ -38,139 +38,42 @@ dd::ComputeCall DataModel::compute(const Ref<Kernel>& kernel,
     return dd::ComputeCall{library_, settings_, kernel, model};
 }
 
-Ref<host::Collection> DataModel::GetCompilerAttrs() {
-    return host::make<Collection>();
-}
+// The device has no edit displays and no write-as-one relations: their members leave the
+// host's objects as they are.
+void noEditDisplays(const dd::InitCall& /*call*/) {}
+void noEditDisplay(const dd::ComputeCall& /*call*/, std::u16string_view /*name*/,
+                   const Ref<Object>& /*obj*/) {}
+void noWriteAsOne(const dd::ComputeCall& /*call*/, std::u16string_view /*name*/,
+                  const Ref<Object>& /*obj*/) {}
 
-void DataModel::InitVariables(const Ref<ComponentModel>& model, const Ref<ItemList>& commandList,
-                              const Ref<ItemList>& relationList) {
-    dd::variables::Register(init(model, commandList, relationList));
-}
-
-void DataModel::InitCommands(const Ref<ComponentModel>& model, const Ref<ItemList>& commandList,
-                             const Ref<ItemList>& relationList) {
-    dd::commands::Register(init(model, commandList, relationList));
-}
-
-void DataModel::InitCollections(const Ref<ComponentModel>& model, const Ref<ItemList>& commandList,
-                                const Ref<ItemList>& relationList) {
-    dd::arrays::RegisterCollections(init(model, commandList, relationList));
-}
-
-void DataModel::InitMenus(const Ref<ComponentModel>& model, const Ref<ItemList>& commandList,
-                          const Ref<ItemList>& relationList) {
-    dd::menus::Register(init(model, commandList, relationList));
-}
-
-void DataModel::InitEditDisplays(const Ref<ComponentModel>& /*model*/,
-                                 const Ref<ItemList>& /*commandList*/,
-                                 const Ref<ItemList>& /*relationList*/) {
-    // The device has no edit displays.
-}
-
-void DataModel::InitMethods(const Ref<ComponentModel>& model, const Ref<ItemList>& commandList,
-                            const Ref<ItemList>& relationList) {
-    dd::methods::Register(init(model, commandList, relationList));
-}
-
-void DataModel::InitRelations(const Ref<ComponentModel>& model, const Ref<ItemList>& commandList,
-                              const Ref<ItemList>& relationList) {
-    dd::relations::Register(init(model, commandList, relationList));
-}
-
-void DataModel::InitArrays(const Ref<ComponentModel>& model, const Ref<ItemList>& commandList,
-                           const Ref<ItemList>& relationList) {
-    dd::arrays::RegisterArrays(init(model, commandList, relationList));
-}
-
-Ref<Object> DataModel::ComputeArrayAttrs(const Ref<Kernel>& kernel,
-                                         const Ref<ComponentModel>& model,
-                                         const std::u16string& name, Ref<Object>& obj) {
-    dd::arrays::ComputeArray(compute(kernel, model), name, obj);
-    return obj;
-}
-
-Ref<Object> DataModel::ComputeCmdAttrs(const Ref<Kernel>& kernel, const Ref<ComponentModel>& model,
-                                       const std::u16string& name, Ref<Object>& obj) {
-    dd::commands::Compute(compute(kernel, model), name, obj);
-    return obj;
-}
-
-Ref<Object> DataModel::ComputeCollectionAttrs(const Ref<Kernel>& kernel,
-                                              const Ref<ComponentModel>& model,
-                                              const std::u16string& name, Ref<Object>& obj) {
-    dd::arrays::ComputeCollection(compute(kernel, model), name, obj);
-    return obj;
-}
-
-Ref<Object> DataModel::ComputeEditDisplayAttrs(const Ref<Kernel>& /*kernel*/,
-                                               const Ref<ComponentModel>& /*model*/,
-                                               const std::u16string& /*name*/, Ref<Object>& obj) {
-    return obj;
-}
-
-Ref<Object> DataModel::ComputeMenuAttrs(const Ref<Kernel>& kernel, const Ref<ComponentModel>& model,
-                                        const std::u16string& name, Ref<Object>& obj) {
-    dd::menus::Compute(compute(kernel, model), name, obj);
-    return obj;
-}
-
-Ref<Object> DataModel::ComputeMethodAttrs(const Ref<Kernel>& kernel,
-                                          const Ref<ComponentModel>& model,
-                                          const std::u16string& name, Ref<Object>& obj) {
-    dd::methods::Compute(compute(kernel, model), name, obj);
-    return obj;
-}
-
-Ref<Object> DataModel::ComputeRefreshSpecifier(const Ref<Kernel>& kernel,
-                                               const Ref<ComponentModel>& model,
-                                               const std::u16string& name, Ref<Object>& obj) {
-    dd::relations::ComputeRefresh(compute(kernel, model), name, obj);
-    return obj;
-}
-
-Ref<Object> DataModel::ComputeUnitSpecifier(const Ref<Kernel>& kernel,
-                                            const Ref<ComponentModel>& model,
-                                            const std::u16string& name, Ref<Object>& obj) {
-    dd::relations::ComputeUnit(compute(kernel, model), name, obj);
-    return obj;
-}
-
-Ref<Object> DataModel::ComputeVarAttrs(const Ref<Kernel>& kernel, const Ref<ComponentModel>& model,
-                                       const std::u16string& name, Ref<Object>& obj) {
-    dd::variables::Compute(compute(kernel, model), name, obj);
-    return obj;
-}
-
-Ref<Object> DataModel::ComputeWriteAsOneSpecifier(const Ref<Kernel>& /*kernel*/,
-                                                  const Ref<ComponentModel>& /*model*/,
-                                                  const std::u16string& /*name*/,
-                                                  Ref<Object>& obj) {
-    // The device has no write-as-one relations.
-    return obj;
-}
-
-void DataModel::ExecuteMethodBody(const Ref<Kernel>& kernel, const Ref<ComponentModel>& model,
-                                  const std::u16string& name, Ref<Object>& obj,
-                                  dd::VariantBool& inAbort) {
-    dd::methods::Execute(compute(kernel, model), name, obj, inAbort);
-}
-
-bool DataModel::ComputeMethodValidity(const Ref<Kernel>& kernel, const Ref<ComponentModel>& model,
-                                      const std::u16string& name, Ref<Object>& obj) {
-    dd::methods::ComputeValidity(compute(kernel, model), name, obj);
-    return host::require<host::Method>(obj, "Obj")->get_Validity();
-}
-
-Ref<Object> DataModel::ComputeVarType(const Ref<Kernel>& kernel, const Ref<ComponentModel>& model,
-                                      const std::u16string& name, Ref<Object>& obj) {
-    return ComputeVarAttrs(kernel, model, name, obj);
-}
-
-bool DataModel::ComputeVarValidity(const Ref<Kernel>& kernel, const Ref<ComponentModel>& model,
-                                   const std::u16string& name, Ref<Object>& obj) {
-    dd::variables::ComputeValidity(compute(kernel, model), name, obj);
-    return host::require<host::Variable>(obj, "Obj")->get_Validity();
-}
+#define DATA_MODEL_COMPILER(member)                                                                \
+    Ref<host::Collection> DataModel::member() {                                                    \
+        return host::make<dd::Collection>();                                                       \
+    }
+#define DATA_MODEL_INIT(member, entry)                                                             \
+    void DataModel::member(const Ref<ComponentModel>& model, const Ref<ItemList>& commandList,     \
+                           const Ref<ItemList>& relationList) {                                    \
+        entry(init(model, commandList, relationList));                                             \
+    }
+#define DATA_MODEL_ATTRIBUTES(member, kind, entry)                                                 \
+    Ref<Object> DataModel::member(const Ref<Kernel>& kernel, const Ref<ComponentModel>& model,     \
+                                  const std::u16string& name, Ref<Object>& obj) {                  \
+        entry(compute(kernel, model), name, obj);                                                  \
+        return obj;                                                                                \
+    }
+#define DATA_MODEL_EXECUTE(member, kind, entry)                                                    \
+    void DataModel::member(const Ref<Kernel>& kernel, const Ref<ComponentModel>& model,            \
+                           const std::u16string& name, Ref<Object>& obj,                           \
+                           dd::VariantBool& inAbort) {                                             \
+        entry(compute(kernel, model), name, obj, inAbort);                                         \
+    }
+// A validity member answers with the Validity the entry point left on Obj.
+#define DATA_MODEL_VALIDITY(member, kind, entry, interface)                                        \
+    bool DataModel::member(const Ref<Kernel>& kernel, const Ref<ComponentModel>& model,            \
+                           const std::u16string& name, Ref<Object>& obj) {                         \
+        entry(compute(kernel, model), name, obj);                                                  \
+        return host::require<interface>(obj, "Obj")->get_Validity();                               \
+    }
+#include "component/data_model_members.def"
 
 } // namespace component

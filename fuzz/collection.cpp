@@ -4,13 +4,13 @@
 // its key, and Count follows every change.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "component/collection.h"
-#include "component/run_time_errors.h"
+#include "dd/common/collection.h"
+#include "host/run_time_errors.h"
 #include "values.h"
 
 namespace {
 
-using component::RunTimeError;
+using host::RunTimeError;
 
 void require(bool condition) {
     if (!condition) {
@@ -36,7 +36,7 @@ bool knownError(std::int32_t code) {
     for (const RunTimeError e :
          {RunTimeError::InvalidProcedureCall, RunTimeError::SubscriptOutOfRange,
           RunTimeError::TypeMismatch, RunTimeError::KeyAlreadyAssociated}) {
-        if (code == component::runTimeError(e)) {
+        if (code == host::runTimeError(e)) {
             return true;
         }
     }
@@ -47,7 +47,7 @@ bool knownError(std::int32_t code) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
-    component::Collection c;
+    dd::Collection c;
     std::int32_t next = 0;
     while (in.remaining_bytes() > 0) {
         const auto before = c.Enumerate();

@@ -3,42 +3,28 @@
 // or arbitrary name. A member may fail with a host error; it must never crash or leak.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <array>
+#include <utility>
+
+#include "component/data_model_members.h"
 #include "loaded_host.h"
 #include "substitute/host.h"
 #include "values.h"
 
 namespace {
 
-using component::DataModel;
-using Attribute = host::Ref<host::Object> (DataModel::*)(const host::Ref<host::Kernel>&,
-                                                         const host::Ref<host::ComponentModel>&,
-                                                         const std::u16string&,
-                                                         host::Ref<host::Object>&);
-using Validity = bool (DataModel::*)(const host::Ref<host::Kernel>&,
-                                     const host::Ref<host::ComponentModel>&, const std::u16string&,
-                                     host::Ref<host::Object>&);
-
-struct Member {
-    host::ItemKind kind;
-    Attribute attributes;
-    Validity validity;
-};
-
-const Member kMembers[] = {
-    {host::kVariableKind,        &DataModel::ComputeVarAttrs,            nullptr                          },
-    {host::kVariableKind,        &DataModel::ComputeVarType,             nullptr                          },
-    {host::kVariableKind,        nullptr,                                &DataModel::ComputeVarValidity   },
-    {host::kCommandKind,         &DataModel::ComputeCmdAttrs,            nullptr                          },
-    {host::kMenuKind,            &DataModel::ComputeMenuAttrs,           nullptr                          },
-    {host::kMethodKind,          &DataModel::ComputeMethodAttrs,         nullptr                          },
-    {host::kMethodKind,          nullptr,                                &DataModel::ComputeMethodValidity},
-    {host::kRefreshRelationKind, &DataModel::ComputeRefreshSpecifier,    nullptr                          },
-    {host::kUnitRelationKind,    &DataModel::ComputeUnitSpecifier,       nullptr                          },
-    {host::kItemArrayKind,       &DataModel::ComputeArrayAttrs,          nullptr                          },
-    {host::kCollectionKind,      &DataModel::ComputeCollectionAttrs,     nullptr                          },
-    {host::kEditDisplayKind,     &DataModel::ComputeEditDisplayAttrs,    nullptr                          },
-    {host::kRefreshRelationKind, &DataModel::ComputeWriteAsOneSpecifier, nullptr                          },
-};
+// The members that compute an item: the attribute and validity members of the data model.
+constexpr auto kComputeMembers = [] {
+    std::array<const component::Member*, component::kMembers.size()> out{};
+    std::size_t n = 0;
+    for (const component::Member& m : component::kMembers) {
+        if (m.shape == component::MemberShape::Attributes ||
+            m.shape == component::MemberShape::Validity) {
+            out.at(n++) = &m;
+        }
+    }
+    return std::pair{out, n};
+}();
 
 } // namespace
 
@@ -56,30 +42,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             in.ConsumeIntegralInRange<std::size_t>(0, loaded.variables.size() - 1));
         host.setValue(name, fuzz::consumeVariant(in));
     }
-    const Member& member =
-        kMembers[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kMembers) - 1)];
-    const auto names = host.names(member.kind);
+    const auto& [members, count] = kComputeMembers;
+    const component::Member& member =
+        *members.at(in.ConsumeIntegralInRange<std::size_t>(0, count - 1));
+    const host::ItemKind kind = *member.kind;
+    const auto names = host.names(kind);
     std::u16string name;
     host::Ref<host::Object> obj;
     if (!names.empty() && in.ConsumeBool()) {
         name = names.at(in.ConsumeIntegralInRange<std::size_t>(0, names.size() - 1));
-        host.freshen(member.kind, name);
-        obj = host.item(member.kind, name);
+        host.freshen(kind, name);
+        obj = host.item(kind, name);
     } else {
         name = fuzz::consumeText(in, 40);
-        obj = in.ConsumeBool() ? host.newItem(member.kind) : host::Ref<host::Object>();
+        obj = in.ConsumeBool() ? host.newItem(kind) : host::Ref<host::Object>();
     }
     if (in.ConsumeBool()) {
         host.recorder().failAt(in.ConsumeIntegralInRange<std::uint64_t>(1, 400));
     } else if (in.ConsumeBool()) {
         host.recorder().nothingAt(in.ConsumeIntegralInRange<std::uint64_t>(1, 400));
     }
+    component::MemberArguments arguments;
+    arguments.kernel = host.kernel();
+    arguments.model = host.componentModel();
+    arguments.name = name;
+    arguments.obj = obj;
     try {
-        if (member.attributes != nullptr) {
-            (host.model().*member.attributes)(host.kernel(), host.componentModel(), name, obj);
-        } else {
-            (host.model().*member.validity)(host.kernel(), host.componentModel(), name, obj);
-        }
+        member.call(host.model(), arguments);
     } catch (const host::Error&) {
     }
     host.recorder().failAt(0);

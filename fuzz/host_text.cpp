@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "component/collection.h"
+#include "dd/common/collection.h"
 #include "host/variant.h"
 #include "text/localized_text.h"
 
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     refusedCleanly([&] { (void)host::narrow<std::int32_t>(number); });
     refusedCleanly([&] { (void)host::narrow<std::uint8_t>(number); });
 
-    component::Collection collection;
+    dd::Collection collection;
     const int entries = in.ConsumeIntegralInRange(0, 4);
     for (int i = 0; i < entries; ++i) {
         refusedCleanly([&] {

@@ -8,13 +8,24 @@ cd "$(dirname "$0")/.."
 
 status=0
 echo "-- format"
-# One file per run: clang-format 14 can crash part-way through a list of files.
-while IFS= read -r f; do
-    if ! clang-format --dry-run --Werror "$f"; then
+# A file's formatting depends only on its content, .clang-format and the clang-format version:
+# a content once found formatted is remembered (build/format-checked/), so that a rerun checks
+# only what changed. One file per run: clang-format 14 can crash part-way through a list.
+checked="build/format-checked/$( (git hash-object .clang-format; clang-format --version) |
+    md5sum | cut -c1-16)"
+mkdir -p "$checked"
+mapfile -t files < <(git ls-files '*.cpp' '*.h')
+mapfile -t hashes < <(printf '%s\n' "${files[@]}" | git hash-object --stdin-paths)
+for i in "${!files[@]}"; do
+    f="${files[$i]}"
+    [ -e "$checked/${hashes[$i]}" ] && continue
+    if clang-format --dry-run --Werror "$f"; then
+        touch "$checked/${hashes[$i]}"
+    else
         echo "   not formatted: $f (run clang-format -i on it)"
         status=1
     fi
-done < <(git ls-files '*.cpp' '*.h')
+done
 
 echo "-- clang-tidy on changed sources"
 base="${1:-HEAD~1}"

@@ -1,21 +1,26 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test, printing the time of each stage:
-#   the product and tessaro-dd at -O2 (warnings as errors) with the command-line checks,
+#   the product and tessaro-dd at -O2 (warnings as errors) with the command-line checks and
+#   the golden files (what a host sees, against the reviewed files in tests/golden/),
 #   the device browser in headless chromium (TESSARO_NO_BROWSER=1 skips it),
 #   every test under the address and undefined-behaviour sanitizers (-O1),
 #   the code checks (format, clang-tidy on changed files),
 #   the fuzz targets over their seed corpora (TESSARO_NO_FUZZ=1 skips them),
 #   the COM builds: the 32-bit product DLL with its static checks, the COM tests under wine64.
 # With --quick: the native build and all its tests only, for the inner loop.
+# With --update-golden: rewrites the reviewed journals and definitions in tests/golden/ from
+#   what the component gives now (review the diff like code), then stops.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 quick=0
+update_golden=0
 case "${1:-}" in
 --quick) quick=1 ;;
+--update-golden) update_golden=1 ;;
 "") ;;
 *)
-    echo "usage: scripts/test.sh [--quick]" >&2
+    echo "usage: scripts/test.sh [--quick | --update-golden]" >&2
     exit 2
     ;;
 esac
@@ -45,8 +50,20 @@ run_ctest() {
 }
 
 stage "set-up"
-if [ "$quick" = 1 ]; then TESSARO_NO_COM=1 scripts/setup.sh; else scripts/setup.sh; fi
+if [ "$quick" = 1 ] || [ "$update_golden" = 1 ]; then TESSARO_NO_COM=1 scripts/setup.sh; else scripts/setup.sh; fi
 stage_done
+
+if [ "$update_golden" = 1 ]; then
+    stage "native build"
+    cmake --preset default >/dev/null
+    cmake --build --preset default -j"$jobs" --target tessaro_golden
+    stage_done
+    stage "golden files"
+    TESSARO_UPDATE_GOLDEN=1 build/default/tests/tessaro_golden --gtest_brief=1
+    git status --short tests/golden
+    stage_done
+    exit 0
+fi
 
 if [ "$quick" = 1 ]; then
     stage "native build"
@@ -60,12 +77,12 @@ if [ "$quick" = 1 ]; then
     exit 0
 fi
 
-stage "native build (product and tessaro-dd)"
+stage "native build (product, tessaro-dd, golden files check)"
 cmake --preset default >/dev/null
-cmake --build --preset default -j"$jobs" --target qmxvrs tessaro-dd
+cmake --build --preset default -j"$jobs" --target qmxvrs tessaro-dd tessaro_golden
 stage_done
-stage "native command-line checks"
-run_ctest default -L cli
+stage "native command-line checks and golden files"
+run_ctest default -L "cli|golden"
 stage_done
 
 # The device browser in headless chromium (TESSARO_NO_BROWSER=1 skips it); prints its time.

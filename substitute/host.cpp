@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "component/data_model_members.h"
 #include "hart/codec.h"
 #include "substitute/live_link.h"
 #include "substitute/method_context.h"
@@ -374,28 +375,15 @@ void Host::freshen(host::ItemKind kind, const std::u16string& name) {
 }
 
 Ref<host::Object> Host::compute(host::ItemKind kind, const std::u16string& name) {
-    Ref<host::Object> obj = item(kind, name);
-    switch (kind) {
-    case host::kVariableKind:
-        return model_.ComputeVarAttrs(kernel_, componentModel_, name, obj);
-    case host::kCommandKind:
-        return model_.ComputeCmdAttrs(kernel_, componentModel_, name, obj);
-    case host::kMenuKind:
-        return model_.ComputeMenuAttrs(kernel_, componentModel_, name, obj);
-    case host::kMethodKind:
-        return model_.ComputeMethodAttrs(kernel_, componentModel_, name, obj);
-    case host::kRefreshRelationKind:
-        return model_.ComputeRefreshSpecifier(kernel_, componentModel_, name, obj);
-    case host::kUnitRelationKind:
-        return model_.ComputeUnitSpecifier(kernel_, componentModel_, name, obj);
-    case host::kItemArrayKind:
-        return model_.ComputeArrayAttrs(kernel_, componentModel_, name, obj);
-    case host::kCollectionKind:
-        return model_.ComputeCollectionAttrs(kernel_, componentModel_, name, obj);
-    case host::kEditDisplayKind:
-        return model_.ComputeEditDisplayAttrs(kernel_, componentModel_, name, obj);
+    component::MemberArguments arguments;
+    arguments.kernel = kernel_;
+    arguments.model = componentModel_;
+    arguments.name = name;
+    arguments.obj = item(kind, name);
+    if (const component::Member* member = component::computeMemberOf(kind)) {
+        return member->call(model_, arguments).object;
     }
-    return obj;
+    return arguments.obj;
 }
 
 Ref<host::Object> Host::computed(host::ItemKind kind, std::u16string_view name) {

@@ -245,7 +245,7 @@ HRESULT fail(HRESULT code, const char16_t* description, const wchar_t* source,
 
 namespace {
 
-using component::RunTimeError;
+using host::RunTimeError;
 
 // The component's own failure codes and the run-time errors a host written in the host's
 // automation language expects for them.
@@ -274,7 +274,7 @@ HRESULT automationCode(const host::Error& error) noexcept {
     }
     for (const CodeRow& row : kRunTimeErrors) {
         if (row.code == code) {
-            return component::runTimeError(row.error);
+            return host::runTimeError(row.error);
         }
     }
     return code;

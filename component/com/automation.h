@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "component/run_time_errors.h"
+#include "host/run_time_errors.h"
 #include "host/variant.h"
 
 namespace com {
@@ -103,7 +103,7 @@ HRESULT guarded(const wchar_t* source, REFIID iid, F&& body, Codes codes = Codes
         return fail(error, source, iid, codes);
     } catch (const std::bad_alloc&) {
         const HRESULT code = codes == Codes::Automation
-                                 ? runTimeError(component::RunTimeError::OutOfMemory)
+                                 ? runTimeError(host::RunTimeError::OutOfMemory)
                                  : E_OUTOFMEMORY;
         return fail(code, u"Out of memory", source, iid);
     } catch (...) {

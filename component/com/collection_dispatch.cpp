@@ -124,7 +124,7 @@ host::Variant valueOr(const VARIANT* v) {
 
 class CollectionDispatch final : public Object<CollectionDispatch, NativeWrapper> {
   public:
-    explicit CollectionDispatch(host::Ref<component::Collection> collection)
+    explicit CollectionDispatch(host::Ref<dd::Collection> collection)
         : collection_(std::move(collection)) {
         wrapperCreated(this);
     }
@@ -219,8 +219,7 @@ class CollectionDispatch final : public Object<CollectionDispatch, NativeWrapper
         } catch (const host::Error& error) {
             return raise(info, automationCode(error), error.message());
         } catch (const std::bad_alloc&) {
-            return raise(info, runTimeError(component::RunTimeError::OutOfMemory),
-                         u"Out of memory");
+            return raise(info, runTimeError(host::RunTimeError::OutOfMemory), u"Out of memory");
         } catch (...) {
             return E_UNEXPECTED;
         }
@@ -228,7 +227,7 @@ class CollectionDispatch final : public Object<CollectionDispatch, NativeWrapper
 
   private:
     void call(DISPID id, const Arguments& a, VARIANT* result) {
-        component::Collection& c = *collection_;
+        dd::Collection& c = *collection_;
         switch (id) {
         case DISPID_VALUE: {
             const host::Variant item = c.Item(fromVariant(*a[0]));
@@ -273,13 +272,13 @@ class CollectionDispatch final : public Object<CollectionDispatch, NativeWrapper
         return DISP_E_EXCEPTION;
     }
 
-    host::Ref<component::Collection> collection_;
+    host::Ref<dd::Collection> collection_;
     Ptr<ITypeInfo> description_;
 };
 
 } // namespace
 
-IDispatch* newCollectionDispatch(host::Ref<component::Collection> collection) {
+IDispatch* newCollectionDispatch(host::Ref<dd::Collection> collection) {
     return create<CollectionDispatch>(std::move(collection));
 }
 

@@ -9,12 +9,12 @@
 
 #include <oaidl.h>
 
-#include "component/collection.h"
+#include "dd/common/collection.h"
 
 namespace com {
 
 // A new automation object over `collection` (one reference, which the caller owns).
-IDispatch* newCollectionDispatch(host::Ref<component::Collection> collection);
+IDispatch* newCollectionDispatch(host::Ref<dd::Collection> collection);
 
 // A new type description of the collection's members.
 HRESULT collectionTypeInfo(ITypeInfo** out);

@@ -18,6 +18,7 @@ namespace {
 constexpr const wchar_t* kSource = L"QMXVRS_V11070702.DDDataModel";
 
 using Core = component::DataModel;
+using CompilerMember = host::Ref<host::Collection> (Core::*)();
 using InitMember = void (Core::*)(const host::Ref<host::ComponentModel>&,
                                   const host::Ref<host::ItemList>&,
                                   const host::Ref<host::ItemList>&);
@@ -28,6 +29,9 @@ using AttributeMember = host::Ref<host::Object> (Core::*)(const host::Ref<host::
 using ValidityMember = bool (Core::*)(const host::Ref<host::Kernel>&,
                                       const host::Ref<host::ComponentModel>&, const std::u16string&,
                                       host::Ref<host::Object>&);
+using ExecuteMember = void (Core::*)(const host::Ref<host::Kernel>&,
+                                     const host::Ref<host::ComponentModel>&, const std::u16string&,
+                                     host::Ref<host::Object>&, dd::VariantBool&);
 
 // The host object passed for `argument` as the interface the core expects. Nothing stays
 // Nothing: the core reports it where it needs the object. An object that does not offer the
@@ -104,88 +108,46 @@ class DataModel final : public TypedDispatch<DataModel, IDDDataModel> {
   public:
     DataModel() : TypedDispatch(kHostTypesLibId, kIidDataModel, kIidDataModelDefault) {}
 
-    HRESULT STDMETHODCALLTYPE GetCompilerAttrs(IDispatch** result) override {
+    // The members of IDDDataModel, from their table: each adapts the host's objects and
+    // forwards to the core's member of the same name.
+#define DATA_MODEL_COMPILER(member)                                                                \
+    HRESULT STDMETHODCALLTYPE member(IDispatch** result) override {                                \
+        return compiler(&Core::member, result);                                                    \
+    }
+#define DATA_MODEL_INIT(member, entry)                                                             \
+    HRESULT STDMETHODCALLTYPE member(ComponentModel* m, ItemList* c, ItemList* r) override {       \
+        return init(&Core::member, m, c, r);                                                       \
+    }
+#define DATA_MODEL_ATTRIBUTES(member, kind, entry)                                                 \
+    HRESULT STDMETHODCALLTYPE member(Kernel* k, ComponentModel* m, BSTR* name, IDispatch** obj,    \
+                                     IDispatch** result) override {                                \
+        return attribute(&Core::member, k, m, name, obj, result);                                  \
+    }
+#define DATA_MODEL_EXECUTE(member, kind, entry)                                                    \
+    HRESULT STDMETHODCALLTYPE member(Kernel* k, ComponentModel* m, BSTR* name, IDispatch** obj,    \
+                                     VARIANT_BOOL* inAbort) override {                             \
+        return execute(&Core::member, k, m, name, obj, inAbort);                                   \
+    }
+#define DATA_MODEL_VALIDITY(member, kind, entry, interface)                                        \
+    HRESULT STDMETHODCALLTYPE member(Kernel* k, ComponentModel* m, BSTR* name, IDispatch** obj,    \
+                                     VARIANT_BOOL* result) override {                              \
+        return validity(&Core::member, k, m, name, obj, result);                                   \
+    }
+#include "component/data_model_members.def"
+
+  private:
+    HRESULT compiler(CompilerMember member, IDispatch** result) {
         if (result == nullptr) {
             return E_POINTER;
         }
         *result = nullptr;
         return guarded(
-            kSource, kIidDataModel, [&] { *result = toDispatch(core_.GetCompilerAttrs()); },
+            kSource, kIidDataModel, [&] { *result = toDispatch((core_.*member)()); },
             Codes::Automation);
     }
 
-    HRESULT STDMETHODCALLTYPE InitVariables(ComponentModel* m, ItemList* c, ItemList* r) override {
-        return init(&Core::InitVariables, m, c, r);
-    }
-    HRESULT STDMETHODCALLTYPE InitCommands(ComponentModel* m, ItemList* c, ItemList* r) override {
-        return init(&Core::InitCommands, m, c, r);
-    }
-    HRESULT STDMETHODCALLTYPE InitCollections(ComponentModel* m, ItemList* c,
-                                              ItemList* r) override {
-        return init(&Core::InitCollections, m, c, r);
-    }
-    HRESULT STDMETHODCALLTYPE InitMenus(ComponentModel* m, ItemList* c, ItemList* r) override {
-        return init(&Core::InitMenus, m, c, r);
-    }
-    HRESULT STDMETHODCALLTYPE InitEditDisplays(ComponentModel* m, ItemList* c,
-                                               ItemList* r) override {
-        return init(&Core::InitEditDisplays, m, c, r);
-    }
-    HRESULT STDMETHODCALLTYPE InitMethods(ComponentModel* m, ItemList* c, ItemList* r) override {
-        return init(&Core::InitMethods, m, c, r);
-    }
-    HRESULT STDMETHODCALLTYPE InitRelations(ComponentModel* m, ItemList* c, ItemList* r) override {
-        return init(&Core::InitRelations, m, c, r);
-    }
-    HRESULT STDMETHODCALLTYPE InitArrays(ComponentModel* m, ItemList* c, ItemList* r) override {
-        return init(&Core::InitArrays, m, c, r);
-    }
-
-    HRESULT STDMETHODCALLTYPE ComputeArrayAttrs(Kernel* k, ComponentModel* m, BSTR* name,
-                                                IDispatch** obj, IDispatch** result) override {
-        return attribute(&Core::ComputeArrayAttrs, k, m, name, obj, result);
-    }
-    HRESULT STDMETHODCALLTYPE ComputeCmdAttrs(Kernel* k, ComponentModel* m, BSTR* name,
-                                              IDispatch** obj, IDispatch** result) override {
-        return attribute(&Core::ComputeCmdAttrs, k, m, name, obj, result);
-    }
-    HRESULT STDMETHODCALLTYPE ComputeCollectionAttrs(Kernel* k, ComponentModel* m, BSTR* name,
-                                                     IDispatch** obj, IDispatch** result) override {
-        return attribute(&Core::ComputeCollectionAttrs, k, m, name, obj, result);
-    }
-    HRESULT STDMETHODCALLTYPE ComputeEditDisplayAttrs(Kernel* k, ComponentModel* m, BSTR* name,
-                                                      IDispatch** obj,
-                                                      IDispatch** result) override {
-        return attribute(&Core::ComputeEditDisplayAttrs, k, m, name, obj, result);
-    }
-    HRESULT STDMETHODCALLTYPE ComputeMenuAttrs(Kernel* k, ComponentModel* m, BSTR* name,
-                                               IDispatch** obj, IDispatch** result) override {
-        return attribute(&Core::ComputeMenuAttrs, k, m, name, obj, result);
-    }
-    HRESULT STDMETHODCALLTYPE ComputeMethodAttrs(Kernel* k, ComponentModel* m, BSTR* name,
-                                                 IDispatch** obj, IDispatch** result) override {
-        return attribute(&Core::ComputeMethodAttrs, k, m, name, obj, result);
-    }
-    HRESULT STDMETHODCALLTYPE ComputeRefreshSpecifier(Kernel* k, ComponentModel* m, BSTR* name,
-                                                      IDispatch** obj,
-                                                      IDispatch** result) override {
-        return attribute(&Core::ComputeRefreshSpecifier, k, m, name, obj, result);
-    }
-    HRESULT STDMETHODCALLTYPE ComputeUnitSpecifier(Kernel* k, ComponentModel* m, BSTR* name,
-                                                   IDispatch** obj, IDispatch** result) override {
-        return attribute(&Core::ComputeUnitSpecifier, k, m, name, obj, result);
-    }
-    HRESULT STDMETHODCALLTYPE ComputeVarAttrs(Kernel* k, ComponentModel* m, BSTR* name,
-                                              IDispatch** obj, IDispatch** result) override {
-        return attribute(&Core::ComputeVarAttrs, k, m, name, obj, result);
-    }
-    HRESULT STDMETHODCALLTYPE ComputeWriteAsOneSpecifier(Kernel* k, ComponentModel* m, BSTR* name,
-                                                         IDispatch** obj,
-                                                         IDispatch** result) override {
-        return attribute(&Core::ComputeWriteAsOneSpecifier, k, m, name, obj, result);
-    }
-    HRESULT STDMETHODCALLTYPE ExecuteMethodBody(Kernel* k, ComponentModel* m, BSTR* name,
-                                                IDispatch** obj, VARIANT_BOOL* inAbort) override {
+    HRESULT execute(ExecuteMember member, Kernel* k, ComponentModel* m, BSTR* name, IDispatch** obj,
+                    VARIANT_BOOL* inAbort) {
         if (name == nullptr || obj == nullptr || inAbort == nullptr) {
             return E_POINTER;
         }
@@ -198,28 +160,14 @@ class DataModel final : public TypedDispatch<DataModel, IDDDataModel> {
             [&] {
                 ObjArgument o(obj);
                 dd::VariantBool abort = *inAbort;
-                core_.ExecuteMethodBody(adapt<host::Kernel>(k, u"Kernel"),
-                                        adapt<host::ComponentModel>(m, u"ComponentModel"),
-                                        text(*name), o.value(), abort);
+                (core_.*member)(adapt<host::Kernel>(k, u"Kernel"),
+                                adapt<host::ComponentModel>(m, u"ComponentModel"), text(*name),
+                                o.value(), abort);
                 *inAbort = abort;
                 o.writeBack();
             });
     }
-    HRESULT STDMETHODCALLTYPE ComputeMethodValidity(Kernel* k, ComponentModel* m, BSTR* name,
-                                                    IDispatch** obj,
-                                                    VARIANT_BOOL* result) override {
-        return validity(&Core::ComputeMethodValidity, k, m, name, obj, result);
-    }
-    HRESULT STDMETHODCALLTYPE ComputeVarType(Kernel* k, ComponentModel* m, BSTR* name,
-                                             IDispatch** obj, IDispatch** result) override {
-        return attribute(&Core::ComputeVarType, k, m, name, obj, result);
-    }
-    HRESULT STDMETHODCALLTYPE ComputeVarValidity(Kernel* k, ComponentModel* m, BSTR* name,
-                                                 IDispatch** obj, VARIANT_BOOL* result) override {
-        return validity(&Core::ComputeVarValidity, k, m, name, obj, result);
-    }
 
-  private:
     HRESULT init(InitMember member, ComponentModel* m, ItemList* c, ItemList* r) {
         return run(
             {

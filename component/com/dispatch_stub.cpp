@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "component/collection.h"
 #include "component/com/collection_dispatch.h"
 #include "component/com/com_object.h"
 #include "component/com/foreign.h"
+#include "dd/common/collection.h"
 #include "host/shared.h"
 
 namespace com {
@@ -412,8 +412,8 @@ IDispatch* dispatchFor(const host::Ref<host::Object>& object) {
         }
         return d;
     }
-    if (auto* own = dynamic_cast<component::Collection*>(object.get())) {
-        return newCollectionDispatch(host::Ref<component::Collection>(own));
+    if (auto* own = dynamic_cast<dd::Collection*>(object.get())) {
+        return newCollectionDispatch(host::Ref<dd::Collection>(own));
     }
     for (const Shape* shape : shapes()) {
         if (shape->offeredBy(*object)) {

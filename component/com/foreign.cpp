@@ -274,7 +274,7 @@ host::Ref<host::Object> ComLibrary::Create(const host::Guid& clsid, std::string_
         StringFromGUID2(id, clsidText, 40);
         wchar_t code[16] = {};
         swprintf(code, 16, L"0x%08lX", static_cast<unsigned long>(hr));
-        throw host::Error(component::runTimeError(component::RunTimeError::CannotCreateObject),
+        throw host::Error(host::runTimeError(host::RunTimeError::CannotCreateObject),
                           u"ActiveX component can't create object: the host class " +
                               host::fromUtf8(name) + u" " + text16(clsidText) +
                               u" cannot be created (" + text16(code) + u")");

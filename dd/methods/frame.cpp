@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "component/collection.h"
 #include "dd/commands/commands.h"
+#include "dd/common/collection.h"
 #include "dd/methods/methods.h"
 
 namespace dd::methods {
@@ -221,7 +221,7 @@ host::Variant& MethodRun::local(Local which) {
 
 // A new keyed collection on every prompt, so that the host sees the locals as they are now.
 void MethodRun::publishLocals() {
-    const auto locals = host::make<component::Collection>();
+    const auto locals = host::make<dd::Collection>();
     locals->keepAlive(locals_);
     for (const Local declared : frame_.locals) {
         locals->Add(host::ByRef{&local(declared)}, std::u16string(keyOf(declared)));

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "substitute/host.h"
+#include "substitute/journal_reader.h"
 #include "tests/arrays/stand_in_variables.h"
 
 namespace {
@@ -46,12 +46,8 @@ std::vector<int> expand(std::initializer_list<std::pair<int, int>> runs) {
     return out;
 }
 
-std::vector<nlohmann::json> journal(substitute::Host& host) {
-    std::vector<nlohmann::json> out;
-    for (const auto& line : host.recorder().journal()) {
-        out.push_back(nlohmann::json::parse(line));
-    }
-    return out;
+std::vector<substitute::JournalCall> journal(substitute::Host& host) {
+    return substitute::readJournal(host.recorder().journal());
 }
 
 TEST(ItemArrays, RegisteredInOrderWithTheirKinds) {
@@ -267,19 +263,19 @@ TEST(Collections, LabelComesBeforeTheMemberListAndDTMDataHasNone) {
         int labelAt = -1, membersAt = -1, labels = 0;
         for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
             const auto& l = lines[static_cast<std::size_t>(i)];
-            if (l["obj"] == "ItemCollection#1" && l["member"] == "Label") {
+            if (l.obj == "ItemCollection#1" && l.member == "Label") {
                 labelAt = i;
                 ++labels;
             }
-            if (l["obj"] == "ItemCollection#1" && l["member"] == "Members" &&
-                l["access"] == "set" && membersAt < 0) {
+            if (l.obj == "ItemCollection#1" && l.member == "Members" &&
+                l.access == substitute::Access::Set && membersAt < 0) {
                 membersAt = i;
             }
         }
         if (c.label) {
             EXPECT_EQ(labels, 1);
             EXPECT_EQ(labelAt, 0);
-            EXPECT_EQ(lines[0]["args"][0], host::toUtf8(*c.label));
+            EXPECT_EQ(lines[0].args.at(0).text, host::toUtf8(*c.label));
             EXPECT_GT(membersAt, labelAt);
         } else {
             EXPECT_EQ(labels, 0) << "DTMData has no label";
@@ -294,8 +290,8 @@ TEST(ItemArrays, ElementCallsFollowTheFillingOrder) {
     host.compute(host::kItemArrayKind, u"hart_var");
     std::vector<std::string> calls;
     for (const auto& l : journal(host)) {
-        calls.push_back(l["obj"].get<std::string>() + "." + l["member"].get<std::string>() + ":" +
-                        l["access"].get<std::string>());
+        calls.push_back(l.obj + "." + l.member + ":" +
+                        std::string(substitute::accessName(l.access)));
     }
     EXPECT_EQ(calls, (std::vector<std::string>{
                          "ItemArray#1.Elements:set", "ArrayElement#1.Index:let",
@@ -303,11 +299,10 @@ TEST(ItemArrays, ElementCallsFollowTheFillingOrder) {
                          "ArrayElement#1.Description:let", "ArrayElement#1.Help:let",
                          "ItemArray#1.Elements:get", "ArrayElementList#1.Add:call"}));
     const auto lines = journal(host);
-    EXPECT_EQ(lines[0]["args"][0]["obj"], "ArrayElementList#1");
-    EXPECT_EQ(lines[2]["args"], nlohmann::json::parse(R"(["tag",{"I4":0}])"));
-    EXPECT_EQ(lines[4]["args"][0], "Tag|fr|Référence|de|Instr.kennzeichen|kt|tagu");
-    EXPECT_EQ(lines[7]["args"],
-              nlohmann::json::parse(R"([{"obj":"ArrayElement#1"},{"I4":0},{"I4":0}])"));
+    EXPECT_EQ(lines[0].args.at(0).json, R"({"obj":"ArrayElementList#1"})");
+    EXPECT_EQ(lines[2].argsJson(), R"(["tag",{"I4":0}])");
+    EXPECT_EQ(lines[4].args.at(0).text, "Tag|fr|Référence|de|Instr.kennzeichen|kt|tagu");
+    EXPECT_EQ(lines[7].argsJson(), R"([{"obj":"ArrayElement#1"},{"I4":0},{"I4":0}])");
 }
 
 TEST(ItemArrays, UnregisteredOrMiscasedNamesLeaveObjUntouched) {

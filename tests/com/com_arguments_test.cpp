@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "com_session.h"
-#include "component/collection.h"
 #include "component/com/automation.h"
 #include "component/com/dispatch_stub.h"
+#include "dd/common/collection.h"
 
 namespace comtest {
 namespace {
@@ -116,7 +116,7 @@ TEST(ComArguments, ByReferenceChainsAreFollowedOnlyWhileTheyAreSound) {
 class Unshaped final : public host::Object {};
 
 TEST(ComArguments, AFailingEnumeratorHandsNothingOverAndKeepsItsPlace) {
-    auto collection = host::make<component::Collection>();
+    auto collection = host::make<dd::Collection>();
     collection->Add(std::int32_t{7}, host::Empty{});
     collection->Add(host::Ref<host::Object>(host::make<Unshaped>()), host::Empty{});
     com::Ptr<IDispatch> dispatch(com::dispatchFor(collection));
@@ -178,13 +178,13 @@ TEST(ComArguments, OnlyTheModulesOwnLiveWrappersAreTakenForNativeObjects) {
     EXPECT_FALSE(com::nativeObject(&impostor)) << "a stranger answering the private identifier";
     EXPECT_EQ(impostor.refs, 1U) << "the reference it handed out is released";
 
-    auto collection = host::make<component::Collection>();
+    auto collection = host::make<dd::Collection>();
     com::Ptr<IDispatch> wrapper(com::dispatchFor(collection));
     EXPECT_EQ(com::nativeObject(wrapper.get()).get(), static_cast<host::Object*>(collection.get()));
 }
 
 TEST(ComArguments, MalformedDispatchParametersAreRefused) {
-    auto collection = host::make<component::Collection>();
+    auto collection = host::make<dd::Collection>();
     com::Ptr<IDispatch> wrapper(com::dispatchFor(collection));
     DISPPARAMS missing{nullptr, nullptr, 1, 0};
     com::Value result;

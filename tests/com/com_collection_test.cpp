@@ -10,14 +10,14 @@
 #include "component/com/automation.h"
 #include "component/com/foreign.h"
 #include "component/com/identifiers.h"
-#include "component/run_time_errors.h"
+#include "host/run_time_errors.h"
 #include "host_types.h"
 
 namespace comtest {
 namespace {
 
-using component::runTimeError;
-using component::RunTimeError;
+using host::runTimeError;
+using host::RunTimeError;
 
 com::Ptr<IDispatch> newCollection() {
     auto model = create<IDDDataModel>(com::kClsidDataModel, com::kIidDataModel);

@@ -12,14 +12,14 @@
 #include "com_session.h"
 #include "component/com/foreign.h"
 #include "component/com/identifiers.h"
-#include "component/run_time_errors.h"
+#include "host/run_time_errors.h"
 #include "host_types.h"
 
 namespace comtest {
 namespace {
 
-using component::runTimeError;
-using component::RunTimeError;
+using host::runTimeError;
+using host::RunTimeError;
 
 // A host ComponentModel that fails every call in one way: no member of the name asked for, or
 // Invoke answering `invoke` (for DISP_E_EXCEPTION: raising `raised` with its own text).

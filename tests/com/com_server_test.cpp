@@ -9,7 +9,7 @@
 #include "com_session.h"
 #include "component/com/identifiers.h"
 #include "component/com/module.h"
-#include "component/run_time_errors.h"
+#include "host/run_time_errors.h"
 #include "host_components.h"
 #include "host_types.h"
 
@@ -470,7 +470,7 @@ TEST(ComLateBinding, DataModelMembersByNameWithHostObjects) {
     EXPECT_EQ(d->Invoke(idOf(d.get(), L"ComputeVarValidity"), IID_NULL, LOCALE_USER_DEFAULT,
                         DISPATCH_METHOD, &params, &result, &info, nullptr),
               DISP_E_EXCEPTION);
-    EXPECT_EQ(info.scode, component::runTimeError(component::RunTimeError::ObjectNotSet));
+    EXPECT_EQ(info.scode, host::runTimeError(host::RunTimeError::ObjectNotSet));
     EXPECT_EQ(take(info.bstrDescription), L"Obj is Nothing");
     SysFreeString(info.bstrSource);
     SysFreeString(info.bstrHelpFile);

@@ -1,21 +1,33 @@
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>
 
+#include "substitute/journal_reader.h"
 #include "tests/commands/command_host.h"
 
 namespace {
 
-std::vector<nlohmann::json> record(tests::CommandHost& fixture, const std::u16string& command) {
+using substitute::JournalCall;
+using substitute::journalJson;
+
+std::vector<JournalCall> record(tests::CommandHost& fixture, const std::u16string& command) {
     fixture.host.recorder().startRecording();
     fixture.host.compute(host::kCommandKind, command);
-    std::vector<nlohmann::json> out;
-    for (const auto& line : fixture.host.recorder().journal()) {
-        out.push_back(nlohmann::json::parse(line));
+    return substitute::readJournal(fixture.host.recorder().journal());
+}
+
+// A call as one JSON object with its keys in alphabetical order.
+std::string sortedLine(const JournalCall& l) {
+    std::string out = R"({"access":")" + std::string(substitute::accessName(l.access)) + '"';
+    if (!l.args.empty()) {
+        out += R"(,"args":)" + l.argsJson();
     }
-    return out;
+    out += R"(,"member":")" + l.member + R"(","obj":")" + l.obj + '"';
+    if (l.result) {
+        out += R"(,"result":)" + l.result->json;
+    }
+    return out + "}";
 }
 
 // The whole conversation for a small command: number and operation, the transaction with
@@ -28,11 +40,12 @@ TEST(CommandJournal, ReadMessageCallByCall) {
     // their own.
     std::vector<std::string> text;
     for (auto l : lines) {
-        if (l["member"] == "Description") {
-            const std::string description = l["args"][0];
-            l["args"][0] = description.substr(0, description.find('|'));
+        if (l.member == "Description") {
+            auto& description = l.args.at(0);
+            description.text = description.text.substr(0, description.text.find('|'));
+            description.json = '"' + description.text + '"';
         }
-        text.push_back(l.dump());
+        text.push_back(sortedLine(l));
     }
     auto item = [](int n, const std::string& variable) {
         const std::string d = "DataItem#" + std::to_string(n);
@@ -101,15 +114,15 @@ TEST(CommandJournal, ReadUniqueIdentifierBuildsItsReplyFromTheBack) {
     std::vector<std::string> made;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto& l = lines[i];
-        if (l["member"] == "Define") {
-            made.push_back(l["args"][0]);
-        } else if (l["member"] == "Constant") {
-            made.push_back(l["args"][0].dump());
-        } else if (l["member"] == "Mask" && l["args"][0]["I4"] != 0) {
-            made.back() += " mask " + std::to_string(l["args"][0]["I4"].get<int>());
-        } else if (l["member"] == "Add" && l["obj"] == "DataItemList#2") {
-            EXPECT_EQ(l["args"][1], nlohmann::json::parse(R"({"I4":1})"));
-            EXPECT_EQ(l["args"][2], nlohmann::json::parse(R"({"I4":0})"));
+        if (l.member == "Define") {
+            made.push_back(l.args.at(0).text);
+        } else if (l.member == "Constant") {
+            made.push_back(l.args.at(0).json);
+        } else if (l.member == "Mask" && l.args.at(0).text != "0") {
+            made.back() += " mask " + l.args.at(0).text;
+        } else if (l.member == "Add" && l.obj == "DataItemList#2") {
+            EXPECT_EQ(l.args.at(1).json, journalJson(R"({"I4":1})"));
+            EXPECT_EQ(l.args.at(2).json, journalJson(R"({"I4":0})"));
         }
     }
     EXPECT_EQ(made, (std::vector<std::string>{
@@ -119,10 +132,10 @@ TEST(CommandJournal, ReadUniqueIdentifierBuildsItsReplyFromTheBack) {
                         R"({"I2":254})", "device_status", "response_code"}));
     // The constant item gets its type and byte only.
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i]["member"] == "Constant") {
-            EXPECT_EQ(lines[i - 1]["member"], "Type");
-            EXPECT_EQ(lines[i - 1]["args"][0], nlohmann::json::parse(R"({"I4":0})"));
-            EXPECT_EQ(lines[i + 2]["member"], "Add");
+        if (lines[i].member == "Constant") {
+            EXPECT_EQ(lines[i - 1].member, "Type");
+            EXPECT_EQ(lines[i - 1].args.at(0).json, journalJson(R"({"I4":0})"));
+            EXPECT_EQ(lines[i + 2].member, "Add");
         }
     }
     EXPECT_TRUE(fixture.host.errors().empty());
@@ -134,10 +147,10 @@ TEST(CommandJournal, MemberReferenceAsksTheKernelStepByStep) {
     const auto lines = record(fixture, u"write_pv_units");
     std::vector<std::string> calls;
     for (const auto& l : lines) {
-        if (l["obj"] == "Transaction#1" && l["member"] == "Reply") {
+        if (l.obj == "Transaction#1" && l.member == "Reply") {
             break;
         }
-        calls.push_back(l["obj"].get<std::string>() + "." + l["member"].get<std::string>());
+        calls.push_back(l.obj + "." + l.member);
     }
     EXPECT_EQ(calls, (std::vector<std::string>{
                          "Command#1.Number", "Command#1.Operation", "Transaction#1.Number",
@@ -147,9 +160,9 @@ TEST(CommandJournal, MemberReferenceAsksTheKernelStepByStep) {
                          "Kernel#1.GetCollectionMember", "ItemDefinition#3.Ref", "ItemRef#2.Kind",
                          "DataItem#1.Ref", "DataItem#1.Mask", "Transaction#1.Request",
                          "DataItemList#1.Add"}));
-    EXPECT_EQ(lines[5]["args"], nlohmann::json::parse(R"(["dynamic_variables",{"I4":8}])"));
-    EXPECT_EQ(lines[9]["args"][1], nlohmann::json::parse(R"({"I2":1})"));
-    EXPECT_EQ(lines[11]["args"][1], "DIGITAL_UNITS");
+    EXPECT_EQ(lines[5].argsJson(), journalJson(R"(["dynamic_variables",{"I4":8}])"));
+    EXPECT_EQ(lines[9].args.at(1).json, journalJson(R"({"I2":1})"));
+    EXPECT_EQ(lines[11].args.at(1).text, "DIGITAL_UNITS");
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/commands/command_host.h"
+#include "tests/foundation/fault_sweep.h"
 
 namespace {
 
@@ -298,29 +300,24 @@ TEST(CommandReferences, NothingFromTheHostFailsTheMemberCleanly) {
 // A failing host call at any position ends the build with that failure.
 TEST(CommandReferences, FailureAtEveryHostCallEndsTheBuild) {
     for (const auto* name : {u"read_pv", u"write_unit_parameter"}) {
-        std::uint64_t calls = 0;
-        {
-            tests::CommandHost fixture;
-            fixture.host.setValue(u"variable_array_index", std::int32_t{3});
-            host::Ref<host::Object> obj = fixture.host.library().create<host::Command>();
-            fixture.host.recorder().failAt(0);
-            fixture.host.model().ComputeCmdAttrs(fixture.host.kernel(),
-                                                 fixture.host.componentModel(), name, obj);
-            calls = fixture.host.recorder().counted();
-        }
-        ASSERT_GT(calls, 20U);
-        const auto before = substitute::liveObjects();
-        for (std::uint64_t n = 1; n <= calls; ++n) {
-            tests::CommandHost fixture;
-            fixture.host.setValue(u"variable_array_index", std::int32_t{3});
-            host::Ref<host::Object> obj = fixture.host.library().create<host::Command>();
-            fixture.host.recorder().failAt(n);
-            EXPECT_THROW(fixture.host.model().ComputeCmdAttrs(
-                             fixture.host.kernel(), fixture.host.componentModel(), name, obj),
-                         host::Error)
-                << host::toUtf8(name) << " call " << n;
-        }
-        EXPECT_EQ(substitute::liveObjects(), before);
+        // A fresh host for every run, holding a new Command object as a host does.
+        std::unique_ptr<tests::CommandHost> fixture;
+        host::Ref<host::Object> obj;
+        const auto totals = fault_sweep::sweep(fault_sweep::Subject{
+            host::toUtf8(name),
+            [&]() -> substitute::Host& {
+                obj = nullptr;
+                fixture = std::make_unique<tests::CommandHost>();
+                fixture->host.setValue(u"variable_array_index", std::int32_t{3});
+                obj = fixture->host.library().create<host::Command>();
+                return fixture->host;
+            },
+            [&](substitute::Host& h) {
+                h.model().ComputeCmdAttrs(h.kernel(), h.componentModel(), name, obj);
+            }});
+        EXPECT_GT(totals.calls, 20U);
+        obj = nullptr;
+        fixture.reset();
     }
 }
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "component/collection.h"
-#include "component/run_time_errors.h"
+#include "dd/common/collection.h"
+#include "host/run_time_errors.h"
 
 namespace {
 
-using component::Collection;
-using component::RunTimeError;
+using dd::Collection;
 using host::Empty;
+using host::RunTimeError;
 using host::Variant;
 
 // "a", "b", "c" under the keys "KA", "KB", "KC".
@@ -100,7 +100,7 @@ TEST(CollectionErrors, CarryTheLanguagesNumbersAndChangeNothing) {
             c.call(*collection);
             ADD_FAILURE() << c.what << " was accepted";
         } catch (const host::Error& e) {
-            EXPECT_EQ(e.code(), component::runTimeError(c.expected)) << c.what;
+            EXPECT_EQ(e.code(), host::runTimeError(c.expected)) << c.what;
             EXPECT_FALSE(e.message().empty()) << c.what;
         }
         EXPECT_EQ(order(*collection), u"abc") << c.what;
@@ -119,22 +119,22 @@ TEST(CollectionKeys, IgnoreLetterCaseBeyondAscii) {
         {u"Ÿ",           u"ÿ"          },
     };
     for (const auto& [key, other] : same) {
-        EXPECT_TRUE(component::sameKey(key, other)) << host::toUtf8(key);
+        EXPECT_TRUE(dd::sameKey(key, other)) << host::toUtf8(key);
         Collection c;
         c.Add(std::int32_t{1}, key);
         EXPECT_EQ(c.Item(other), Variant(std::int32_t{1})) << host::toUtf8(key);
     }
+    // clang-format off
     const std::pair<std::u16string, std::u16string> different[] = {
-        {u"a",  u"b"                                              },
-        {u"a",  u"aa"                                             },
-        {u"×", u"÷"                                             }, // signs between the capitals and small letters of Latin-1
-        {
-         u"Ł", u"ł ",
-         },
-        {u"@",               u"`"},
+        {u"a", u"b"},
+        {u"a", u"aa"},
+        {u"×", u"÷"}, // signs between the capitals and small letters of Latin-1
+        {u"Ł", u"ł "},
+        {u"@", u"`"},
     };
+    // clang-format on
     for (const auto& [key, other] : different) {
-        EXPECT_FALSE(component::sameKey(key, other)) << host::toUtf8(key);
+        EXPECT_FALSE(dd::sameKey(key, other)) << host::toUtf8(key);
     }
 }
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "component/collection.h"
+#include <algorithm>
+#include <iterator>
+
+#include "component/data_model_members.h"
+#include "dd/common/collection.h"
 #include "substitute/host.h"
 
 namespace {
@@ -43,6 +47,22 @@ const AttributeCase kAttributeCases[] = {
     {"ComputeWriteAsOneSpecifier", &DM::ComputeWriteAsOneSpecifier, host::kRefreshRelationKind, u"bias_refresh",           u""},
 };
 // clang-format on
+
+// Every attribute member of the data model has its case above.
+TEST(DispatchCases, CoverEveryAttributeMember) {
+    for (const component::Member& member : component::kMembers) {
+        if (member.shape != component::MemberShape::Attributes) {
+            continue;
+        }
+        const auto* found =
+            std::find_if(std::begin(kAttributeCases), std::end(kAttributeCases),
+                         [&](const AttributeCase& c) { return c.member == member.name; });
+        EXPECT_NE(found, std::end(kAttributeCases)) << member.name << " has no case";
+        if (found != std::end(kAttributeCases)) {
+            EXPECT_EQ(found->kind, member.kind) << member.name;
+        }
+    }
+}
 
 // An unregistered name (here: a registered one in other letter case, an empty name, a name
 // with a trailing blank) returns the very same Obj and makes no host call at all.
@@ -160,7 +180,7 @@ TEST_F(Dispatch, CompilerAttributesAreANewEmptyCollectionEveryTime) {
 }
 
 TEST(Collection, FindsItemsByPositionAndByKey) {
-    component::Collection c;
+    dd::Collection c;
     c.Add(std::int32_t{7}, u"rc");
     c.Add(u"text", host::Variant());
     EXPECT_EQ(c.get_Count(), 2);

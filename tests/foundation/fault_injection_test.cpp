@@ -6,46 +6,15 @@
 #include <cstdio>
 #include <memory>
 
+#include "component/data_model_members.h"
 #include "fault_sweep.h"
 
 namespace {
 
-using component::DataModel;
+using component::Member;
+using component::MemberShape;
 using fault_sweep::Subject;
 using fault_sweep::Totals;
-using AttributeMember = host::Ref<host::Object> (DataModel::*)(
-    const host::Ref<host::Kernel>&, const host::Ref<host::ComponentModel>&, const std::u16string&,
-    host::Ref<host::Object>&);
-using ValidityMember = bool (DataModel::*)(const host::Ref<host::Kernel>&,
-                                           const host::Ref<host::ComponentModel>&,
-                                           const std::u16string&, host::Ref<host::Object>&);
-using InitMember = void (DataModel::*)(const host::Ref<host::ComponentModel>&,
-                                       const host::Ref<host::ItemList>&,
-                                       const host::Ref<host::ItemList>&);
-
-struct ComputeRow {
-    const char* member;
-    host::ItemKind kind;
-    AttributeMember attributes = nullptr;
-    ValidityMember validity = nullptr;
-};
-
-const ComputeRow kComputeMembers[] = {
-    {"ComputeVarAttrs",                    host::kVariableKind, &DataModel::ComputeVarAttrs},
-    {"ComputeVarType",                     host::kVariableKind, &DataModel::ComputeVarType },
-    {"ComputeVarValidity",                 host::kVariableKind, nullptr,                     &DataModel::ComputeVarValidity},
-    {"ComputeCmdAttrs",                                    host::kCommandKind,                                       &DataModel::ComputeCmdAttrs            },
-    {"ComputeMenuAttrs",                                    host::kMenuKind,                                      &DataModel::ComputeMenuAttrs  },
-    {"ComputeMethodAttrs",                                    host::kMethodKind,                                    &DataModel::ComputeMethodAttrs        },
-    {"ComputeMethodValidity",                                    host::kMethodKind,                                 nullptr,&DataModel::ComputeMethodValidity},
-    {"ComputeRefreshSpecifier",   host::kRefreshRelationKind,                      &DataModel::ComputeRefreshSpecifier                         },
-    {"ComputeUnitSpecifier", host::kUnitRelationKind,&DataModel::ComputeUnitSpecifier},
-    {"ComputeArrayAttrs",    host::kItemArrayKind,                         &DataModel::ComputeArrayAttrs                                                      },
-    {"ComputeCollectionAttrs",       host::kCollectionKind,  &DataModel::ComputeCollectionAttrs},
-    {"ComputeEditDisplayAttrs",  host::kEditDisplayKind,                    &DataModel::ComputeEditDisplayAttrs                                                                       },
-    {"ComputeWriteAsOneSpecifier", host::kRefreshRelationKind,
-     &DataModel::ComputeWriteAsOneSpecifier},
-};
 
 // The size of a sweep, in the test's output and its XML report.
 void report(const char* what, const Totals& totals) {
@@ -57,13 +26,21 @@ void report(const char* what, const Totals& totals) {
     testing::Test::RecordProperty("faulted_runs", std::to_string(totals.runs));
 }
 
-void callCompute(substitute::Host& host, const ComputeRow& row, const std::u16string& name,
-                 host::Ref<host::Object> obj) {
-    if (row.attributes != nullptr) {
-        (host.model().*row.attributes)(host.kernel(), host.componentModel(), name, obj);
-    } else {
-        (host.model().*row.validity)(host.kernel(), host.componentModel(), name, obj);
-    }
+void callMember(substitute::Host& host, const Member& member, const std::u16string& name,
+                host::Ref<host::Object> obj) {
+    component::MemberArguments arguments;
+    arguments.kernel = host.kernel();
+    arguments.model = host.componentModel();
+    arguments.commandList = host.commandList();
+    arguments.relationList = host.relationList();
+    arguments.name = name;
+    arguments.obj = std::move(obj);
+    member.call(host.model(), arguments);
+}
+
+// Every attribute and validity member of the data model.
+bool computes(const Member& member) {
+    return member.shape == MemberShape::Attributes || member.shape == MemberShape::Validity;
 }
 
 TEST(FaultSweep, EveryComputeMemberFailsCleanlyAtEveryHostCall) {
@@ -73,23 +50,27 @@ TEST(FaultSweep, EveryComputeMemberFailsCleanlyAtEveryHostCall) {
         substitute::Host host;
         host.load();
         host.computeAll();
-        for (const ComputeRow& row : kComputeMembers) {
+        for (const Member& member : component::kMembers) {
+            if (!computes(member)) {
+                continue;
+            }
+            const host::ItemKind kind = *member.kind;
             // Every registered name of the kind, and one that is not registered.
-            auto names = host.names(row.kind);
+            auto names = host.names(kind);
             names.emplace_back(u"no_such_item");
-            const host::Ref<host::Object> stranger = host.newItem(row.kind);
+            const host::Ref<host::Object> stranger = host.newItem(kind);
             for (const auto& name : names) {
                 const bool registered = name != u"no_such_item";
                 totals += fault_sweep::sweep(Subject{
-                    std::string(row.member) + "(" + host::toUtf8(name) + ")",
+                    std::string(member.name) + "(" + host::toUtf8(name) + ")",
                     [&]() -> substitute::Host& {
                         if (registered) {
-                            host.freshen(row.kind, name);
+                            host.freshen(kind, name);
                         }
                         return host;
                     },
                     [&](substitute::Host& h) {
-                        callCompute(h, row, name, registered ? h.item(row.kind, name) : stranger);
+                        callMember(h, member, name, registered ? h.item(kind, name) : stranger);
                     }});
             }
         }
@@ -101,26 +82,22 @@ TEST(FaultSweep, EveryComputeMemberFailsCleanlyAtEveryHostCall) {
 
 TEST(FaultSweep, EveryRegistrationFailsCleanlyAtEveryHostCall) {
     const auto baseline = substitute::liveObjects();
-    const InitMember members[] = {&DataModel::InitVariables,    &DataModel::InitCommands,
-                                  &DataModel::InitCollections,  &DataModel::InitMenus,
-                                  &DataModel::InitEditDisplays, &DataModel::InitMethods,
-                                  &DataModel::InitRelations,    &DataModel::InitArrays};
     Totals totals;
     {
         // A fresh host for every run, since a registration cannot be repeated.
         std::unique_ptr<substitute::Host> fresh;
-        for (const InitMember init : members) {
-            totals +=
-                fault_sweep::sweep(Subject{"Init member " + std::to_string(&init - members),
-                                           [&]() -> substitute::Host& {
-                                               fresh.reset();
-                                               fresh = std::make_unique<substitute::Host>();
-                                               return *fresh;
-                                           },
-                                           [&](substitute::Host& h) {
-                                               (h.model().*init)(h.componentModel(),
-                                                                 h.commandList(), h.relationList());
-                                           }});
+        for (const Member& member : component::kMembers) {
+            if (member.shape != MemberShape::Init) {
+                continue;
+            }
+            totals += fault_sweep::sweep(
+                Subject{std::string(member.name),
+                        [&]() -> substitute::Host& {
+                            fresh.reset();
+                            fresh = std::make_unique<substitute::Host>();
+                            return *fresh;
+                        },
+                        [&](substitute::Host& h) { callMember(h, member, u"", nullptr); }});
         }
     }
     EXPECT_EQ(substitute::liveObjects(), baseline) << "host objects leaked";

@@ -61,8 +61,10 @@ struct Totals {
     std::uint64_t subjects = 0;
     std::uint64_t runs = 0;      // faulted runs
     std::uint64_t completed = 0; // faulted runs in which the member went on (Nothing only)
+    std::uint64_t calls = 0;     // host calls of the clean runs
     Totals& operator+=(const Totals& o) {
         subjects += o.subjects;
+        calls += o.calls;
         runs += o.runs;
         completed += o.completed;
         return *this;
@@ -93,6 +95,7 @@ inline Totals sweep(const Subject& subject,
     std::uint64_t calls = 0;
     std::int64_t liveBefore = 0;
     const auto before = cleanRun(subject, &calls, &liveBefore);
+    totals.calls = calls;
     for (const Mode mode : modes) {
         for (const std::uint64_t n : positions(calls)) {
             substitute::Host& host = subject.prepare();

@@ -8,8 +8,8 @@
 #include <limits>
 #include <string>
 
-#include "component/collection.h"
-#include "component/run_time_errors.h"
+#include "dd/common/collection.h"
+#include "host/run_time_errors.h"
 #include "substitute/host.h"
 #include "substitute/recorder.h"
 
@@ -21,7 +21,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // ---- collection positions ----
 
 TEST(CollectionItem, RefusesPositionsThatAreNotWholeNumbersInRange) {
-    component::Collection c;
+    dd::Collection c;
     c.Add(std::u16string(u"first"), host::Empty{});
     c.Add(std::u16string(u"second"), host::Empty{});
     EXPECT_EQ(c.Item(1.0), host::Variant(u"first"));
@@ -35,8 +35,7 @@ TEST(CollectionItem, RefusesPositionsThatAreNotWholeNumbersInRange) {
             c.Item(index);
             ADD_FAILURE() << "index " << index.number() << " was accepted";
         } catch (const host::Error& e) {
-            EXPECT_EQ(e.code(),
-                      component::runTimeError(component::RunTimeError::SubscriptOutOfRange))
+            EXPECT_EQ(e.code(), host::runTimeError(host::RunTimeError::SubscriptOutOfRange))
                 << index.number();
         }
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/foundation/fault_sweep.h"
 #include "tests/menus/menu_fixture.h"
 
 namespace {
@@ -263,20 +264,12 @@ TEST(MenuRunTimeReference, AFailureAtEveryHostCallFailsTheMember) {
         SCOPED_TRACE(host::toUtf8(name));
         MenuHost fixture;
         fixture.host.setValue(u"switch_sim", std::int32_t{1});
-        bool completed = false;
-        std::uint64_t n = 1;
-        for (; !completed && n < 500; ++n) {
-            fixture.host.recorder().failAt(n);
-            try {
-                fixture.compute(name);
-                completed = true;
-            } catch (const host::Error& e) {
-                EXPECT_EQ(e.code(), host::kFail) << host::toUtf8(e.message());
-            }
-        }
-        fixture.host.recorder().failAt(0);
-        EXPECT_TRUE(completed);
-        EXPECT_GT(n, 3U);
+        const auto totals = fault_sweep::sweep(
+            fault_sweep::Subject{host::toUtf8(name),
+                                 [&]() -> substitute::Host& { return fixture.host; },
+                                 [&](substitute::Host& /*host*/) { fixture.compute(name); }},
+            {fault_sweep::Mode::HostError});
+        EXPECT_GT(totals.calls, 3U);
         EXPECT_TRUE(fixture.host.errors().empty());
     }
 }

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
+#include "tests/foundation/fault_sweep.h"
 #include "tests/methods/method_trace.h"
 
 namespace {
@@ -233,19 +235,17 @@ TEST(AbortProtocol, AnAbortMethodTheRegistryDoesNotKnowFailsTheMember) {
 
 TEST(AbortProtocol, AFailingHostCallFailsTheMemberAtEveryPosition) {
     // Fail each host call of an aborted readout in turn, the nested abort method included.
-    MethodRunner probe;
-    probe.host.script().answers = {0};
-    probe.host.script().abortAtCheckedService = 3;
-    probe(u"sensor_pres_min_meth");
-    const auto total = probe.host.recorder().journal().size();
-    ASSERT_GT(total, 20U);
-    for (std::uint64_t n = 1; n <= total; ++n) {
-        MethodRunner run;
-        run.host.script().answers = {0};
-        run.host.script().abortAtCheckedService = 3;
-        run.host.recorder().failAt(n);
-        EXPECT_THROW(run(u"sensor_pres_min_meth"), host::Error) << "call " << n;
-    }
+    std::unique_ptr<MethodRunner> run;
+    const auto totals = fault_sweep::sweep(
+        fault_sweep::Subject{"sensor_pres_min_meth aborted at the third check",
+                             [&]() -> substitute::Host& {
+                                 run = std::make_unique<MethodRunner>();
+                                 run->host.script().answers = {0};
+                                 run->host.script().abortAtCheckedService = 3;
+                                 return run->host;
+                             },
+                             [&](substitute::Host& /*host*/) { (*run)(u"sensor_pres_min_meth"); }});
+    EXPECT_GT(totals.calls, 20U);
 }
 
 // The person in front of the host reads the published locals at each prompt.

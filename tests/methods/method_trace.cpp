@@ -1,31 +1,28 @@
 #include "tests/methods/method_trace.h"
 
-#include <nlohmann/json.hpp>
+#include "substitute/journal_reader.h"
 
 namespace methods_test {
 namespace {
 
-std::string shortValue(const nlohmann::json& v) {
-    if (v.is_null()) {
+using substitute::JournalValue;
+
+std::string shortValue(const JournalValue& v) {
+    switch (v.kind) {
+    case JournalValue::Kind::Nothing:
         return "Nothing";
+    case JournalValue::Kind::Text:
+    case JournalValue::Kind::Object:
+        return v.text;
+    case JournalValue::Kind::ByRef: {
+        const JournalValue& target = v.items.at(0);
+        return target.kind == JournalValue::Kind::Array ? "ids" : "&" + shortValue(target);
     }
-    if (v.is_string()) {
-        return v.get<std::string>();
-    }
-    const std::string type = v.begin().key();
-    const nlohmann::json& inner = v.begin().value();
-    if (type == "obj") {
-        return inner.get<std::string>();
-    }
-    if (type == "BYREF") {
-        return inner.is_object() && inner.contains("ARRAY") ? "ids" : "&" + shortValue(inner);
-    }
-    if (type == "BOOL") {
-        return inner.get<bool>() ? "true" : "false";
-    }
-    if (type == "ARRAY") {
+    case JournalValue::Kind::Boolean:
+        return v.boolean ? "true" : "false";
+    case JournalValue::Kind::Array: {
         std::string out = "[";
-        for (const auto& e : inner) {
+        for (const auto& e : v.items) {
             if (out.size() > 1) {
                 out += ',';
             }
@@ -33,7 +30,12 @@ std::string shortValue(const nlohmann::json& v) {
         }
         return out + "]";
     }
-    return inner.dump();
+    default:
+        break;
+    }
+    // The value inside {"TYPE":value}.
+    const auto colon = v.json.find(':');
+    return v.json.substr(colon + 1, v.json.size() - colon - 2);
 }
 
 // The arguments that carry texts (prompts, options, dictionary texts) per service.
@@ -61,29 +63,26 @@ bool showsResult(const std::string& member) {
 std::vector<Step> steps(const substitute::Host& host) {
     std::vector<Step> out;
     auto& recorder = const_cast<substitute::Host&>(host).recorder();
-    for (const auto& line : recorder.journal()) {
-        const auto j = nlohmann::json::parse(line);
-        const auto obj = j["obj"].get<std::string>();
-        const auto member = j["member"].get<std::string>();
-        if (member == "Status" && !out.empty() && out.back().obj == obj) {
+    for (const auto& call : substitute::readJournal(recorder.journal())) {
+        if (call.member == "Status" && !out.empty() && out.back().obj == call.obj) {
             out.back().text += "?";
             continue;
         }
-        std::string text = member;
-        if (j.contains("args")) {
+        std::string text = call.member;
+        if (!call.args.empty()) {
             std::string args;
-            for (std::size_t i = 0; i < j["args"].size(); ++i) {
-                if (isTextArgument(member, i)) {
+            for (std::size_t i = 0; i < call.args.size(); ++i) {
+                if (isTextArgument(call.member, i)) {
                     continue;
                 }
-                args += (args.empty() ? "" : ", ") + shortValue(j["args"][i]);
+                args += (args.empty() ? "" : ", ") + shortValue(call.args[i]);
             }
             text += "(" + args + ")";
         }
-        if (j.contains("result") && showsResult(member)) {
-            text += "=" + shortValue(j["result"]);
+        if (call.result && showsResult(call.member)) {
+            text += "=" + shortValue(*call.result);
         }
-        out.push_back({obj, member, text});
+        out.push_back({call.obj, call.member, text});
     }
     return out;
 }
@@ -93,15 +92,10 @@ std::vector<Step> steps(const substitute::Host& host) {
 std::vector<std::u16string> promptTexts(const substitute::Host& host) {
     std::vector<std::u16string> out;
     auto& recorder = const_cast<substitute::Host&>(host).recorder();
-    for (const auto& line : recorder.journal()) {
-        const auto j = nlohmann::json::parse(line);
-        const auto member = j["member"].get<std::string>();
-        if (!j.contains("args")) {
-            continue;
-        }
-        for (std::size_t i = 0; i < j["args"].size(); ++i) {
-            if (isTextArgument(member, i)) {
-                out.push_back(host::fromUtf8(j["args"][i].get<std::string>()));
+    for (const auto& call : substitute::readJournal(recorder.journal())) {
+        for (std::size_t i = 0; i < call.args.size(); ++i) {
+            if (isTextArgument(call.member, i)) {
+                out.push_back(host::fromUtf8(call.args[i].text));
             }
         }
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "substitute/host.h"
+#include "tests/foundation/fault_sweep.h"
 
 namespace {
 
@@ -290,21 +291,10 @@ TEST(RelationLists, HostFailuresFailTheMemberCleanly) {
                  host::Error);
 
     for (const RelationCase& c : {relations()[1], relations()[11]}) {
-        SCOPED_TRACE(host::toUtf8(c.name));
-        bool completed = false;
-        std::uint64_t n = 1;
-        for (; !completed && n < 500; ++n) {
-            host.recorder().failAt(n);
-            try {
-                fill(host, c.kind, c.name, host.item(c.kind, c.name));
-                completed = true;
-            } catch (const host::Error& e) {
-                EXPECT_EQ(e.code(), host::kFail);
-            }
-        }
-        host.recorder().failAt(0);
-        EXPECT_TRUE(completed);
-        EXPECT_GT(n, 40U);
+        const auto totals = fault_sweep::sweep(fault_sweep::Subject{
+            host::toUtf8(c.name), [&]() -> Host& { return host; },
+            [&](Host& h) { fill(h, c.kind, c.name, h.item(c.kind, c.name)); }});
+        EXPECT_GT(totals.calls, 40U);
     }
 }
 

@@ -2,6 +2,7 @@
 // clean failures when the host hands over Nothing or a call fails.
 #include <gtest/gtest.h>
 
+#include "tests/foundation/fault_sweep.h"
 #include "tests/variables/variable_fixture.h"
 
 namespace variables_test {
@@ -82,15 +83,14 @@ TEST_F(VariableDispatch, AFailingHostCallAtAnyPointFailsTheMemberCleanly) {
     for (const std::u16string name :
          {u"display_at_04", u"device_status", u"instr_and_softw_no_ENUM", u"security_locking",
           u"physical_signaling_code", u"pressure_unit_edit"}) {
-        const std::size_t calls = journalOf(name).size();
-        ASSERT_GT(calls, 0U);
-        for (std::uint64_t n = 1; n <= calls; ++n) {
-            host_.recorder().failAt(n);
-            EXPECT_THROW(host_.compute(host::kVariableKind, name), host::Error)
-                << utf8(name) << " call " << n;
-        }
-        host_.recorder().failAt(0);
-        EXPECT_NO_THROW(compute(name));
+        const auto totals = fault_sweep::sweep(fault_sweep::Subject{
+            utf8(name),
+            [&]() -> substitute::Host& {
+                host_.freshen(host::kVariableKind, name);
+                return host_;
+            },
+            [&](substitute::Host& h) { h.compute(host::kVariableKind, name); }});
+        EXPECT_GT(totals.runs, 0U) << utf8(name);
     }
 }
 

@@ -1,58 +1,59 @@
 #include "tests/variables/variable_fixture.h"
 
-#include <nlohmann/json.hpp>
+#include "substitute/journal_reader.h"
 
 namespace variables_test {
 namespace {
 
-std::string renderValue(const nlohmann::json& v) {
-    if (v.is_null()) {
+using substitute::JournalValue;
+
+std::string renderValue(const JournalValue& v) {
+    switch (v.kind) {
+    case JournalValue::Kind::Nothing:
         return "Nothing";
+    case JournalValue::Kind::Text:
+        return "\"" + v.text + "\"";
+    case JournalValue::Kind::Object:
+        return v.text;
+    case JournalValue::Kind::Boolean:
+        return v.boolean ? "True" : "False";
+    default:
+        break;
     }
-    if (v.is_string()) {
-        return "\"" + v.get<std::string>() + "\"";
-    }
-    const auto first = v.begin();
-    const std::string& type = first.key();
-    const nlohmann::json& value = first.value();
-    if (type == "obj") {
-        return value.get<std::string>();
-    }
-    if (type == "BOOL") {
-        return value.get<bool>() ? "True" : "False";
-    }
-    return type + ":" + value.dump();
+    // {"TYPE":value} as TYPE:value.
+    const auto colon = v.json.find(':');
+    return v.json.substr(2, colon - 3) + ":" + v.json.substr(colon + 1, v.json.size() - colon - 2);
 }
 
 } // namespace
 
 std::string summarize(const std::string& line) {
-    const auto j = nlohmann::json::parse(line);
-    std::string out = j["obj"].get<std::string>() + "." + j["member"].get<std::string>();
-    const std::string access = j["access"];
+    const auto call = substitute::readJournalLine(line);
+    std::string out = call.obj + "." + call.member;
     std::vector<std::string> args;
-    for (const auto& a : j.value("args", nlohmann::json::array())) {
+    for (const auto& a : call.args) {
         args.push_back(renderValue(a));
     }
-    if (access == "get") {
+    using substitute::Access;
+    if (call.access == Access::Get) {
         if (!args.empty()) {
             out += "(" + args[0] + ")";
         }
-        return out + "->" + renderValue(j["result"]);
+        return out + "->" + (call.result ? renderValue(*call.result) : "Nothing");
     }
-    if (access == "let" || access == "set") {
+    if (call.access == Access::Let || call.access == Access::Set) {
         if (args.size() == 2) {
             out += "[" + args[0] + "]";
         }
-        return out + (access == "let" ? "=" : ":=") + args.back();
+        return out + (call.access == Access::Let ? "=" : ":=") + args.back();
     }
     std::string joined;
     for (const auto& a : args) {
         joined += (joined.empty() ? "" : ", ") + a;
     }
     out += "(" + joined + ")";
-    if (j.contains("result")) {
-        out += "->" + renderValue(j["result"]);
+    if (call.result) {
+        out += "->" + renderValue(*call.result);
     }
     return out;
 }

@@ -1,7 +1,6 @@
 // tessaro-dd: loads the component into the substitute host and shows what a device-manager
 // host would see.
 #include <CLI/CLI.hpp>
-#include <array>
 #include <climits>
 #include <iostream>
 #include <optional>
@@ -10,6 +9,7 @@
 #include "describe.h"
 #include "device.h"
 #include "edge.h"
+#include "journal.h"
 #include "print.h"
 #include "run.h"
 #include "serve.h"
@@ -112,147 +112,9 @@ int show(const tool::Options& options, const std::string& kindName, const std::s
     return 0;
 }
 
-// The IDDDataModel members and the item kind each one takes.
-struct Member {
-    std::string_view name;
-    std::optional<host::ItemKind> kind; // none: an Init... member or GetCompilerAttrs
-};
-constexpr std::array<Member, 23> kMembers{
-    {
-     {"GetCompilerAttrs", std::nullopt},
-     {"InitVariables", std::nullopt},
-     {"InitCommands", std::nullopt},
-     {"InitCollections", std::nullopt},
-     {"InitMenus", std::nullopt},
-     {"InitEditDisplays", std::nullopt},
-     {"InitMethods", std::nullopt},
-     {"InitRelations", std::nullopt},
-     {"InitArrays", std::nullopt},
-     {"ComputeArrayAttrs", host::kItemArrayKind},
-     {"ComputeCmdAttrs", host::kCommandKind},
-     {"ComputeCollectionAttrs", host::kCollectionKind},
-     {"ComputeEditDisplayAttrs", host::kEditDisplayKind},
-     {"ComputeMenuAttrs", host::kMenuKind},
-     {"ComputeMethodAttrs", host::kMethodKind},
-     {"ComputeRefreshSpecifier", host::kRefreshRelationKind},
-     {"ComputeUnitSpecifier", host::kUnitRelationKind},
-     {"ComputeVarAttrs", host::kVariableKind},
-     {"ComputeWriteAsOneSpecifier", host::kRefreshRelationKind},
-     {"ExecuteMethodBody", host::kMethodKind},
-     {"ComputeMethodValidity", host::kMethodKind},
-     {"ComputeVarType", host::kVariableKind},
-     {"ComputeVarValidity", host::kVariableKind},
-     }
-};
-
-int journal(const tool::Options& options, const tool::RunOptions& run,
-            const std::string& memberName, const std::string& name) {
-    const auto* member = std::find_if(kMembers.begin(), kMembers.end(),
-                                      [&](const Member& m) { return m.name == memberName; });
-    if (member == kMembers.end()) {
-        throw tool::UsageError("unknown member \"" + memberName + "\" of IDDDataModel");
-    }
-    if (member->kind && name.empty()) {
-        throw tool::UsageError(memberName + " needs an item NAME");
-    }
-    const bool init = memberName.starts_with("Init");
-    std::unique_ptr<substitute::Host> host;
-    if (init) {
-        host = std::make_unique<substitute::Host>(dd::Settings{options.unlockCode});
-    } else {
-        // The definitions the member reads are computed when it first asks for them,
-        // unrecorded, as computing them all beforehand would; only the item itself is
-        // computed here, so that it comes to the call as the host holds it.
-        host = tool::openHost(options);
-    }
-    auto& model = host->model();
-    const auto& kernel = host->kernel();
-    const auto& cm = host->componentModel();
-    const auto& commands = host->commandList();
-    const auto& relations = host->relationList();
-    std::u16string itemName = utf16(name);
-    host::Ref<host::Object> obj;
-    if (member->kind) {
-        host::ItemKind kind = *member->kind;
-        obj = host->item(kind, itemName);
-        if (!obj && kind == host::kRefreshRelationKind) {
-            kind = host::kUnitRelationKind;
-            obj = host->item(kind, itemName);
-        }
-        if (obj) {
-            host->computed(kind, itemName);
-            host->freshen(*member->kind, itemName);
-        } else {
-            obj = host->newItem(*member->kind);
-        }
-    }
-    // A method body meets a person who answers from --answer only and aborts at the first
-    // prompt or delay without an answer, so that a looping body ends.
-    std::unique_ptr<substitute::Operator> person;
-    if (member->name == "ExecuteMethodBody") {
-        tool::applyResponses(*host, run.responses);
-        person = tool::scriptedPerson(*host, run.answers);
-        host->script().person = person.get();
-        host->script().abortAtCheckedService = run.abortAt;
-    }
-    std::optional<std::string> result;
-    host->recorder().startRecording();
-    const std::string_view m = member->name;
-    if (m == "GetCompilerAttrs") {
-        result =
-            "collection of " + std::to_string(model.GetCompilerAttrs()->get_Count()) + " items";
-    } else if (m == "InitVariables") {
-        model.InitVariables(cm, commands, relations);
-    } else if (m == "InitCommands") {
-        model.InitCommands(cm, commands, relations);
-    } else if (m == "InitCollections") {
-        model.InitCollections(cm, commands, relations);
-    } else if (m == "InitMenus") {
-        model.InitMenus(cm, commands, relations);
-    } else if (m == "InitEditDisplays") {
-        model.InitEditDisplays(cm, commands, relations);
-    } else if (m == "InitMethods") {
-        model.InitMethods(cm, commands, relations);
-    } else if (m == "InitRelations") {
-        model.InitRelations(cm, commands, relations);
-    } else if (m == "InitArrays") {
-        model.InitArrays(cm, commands, relations);
-    } else if (m == "ComputeArrayAttrs") {
-        model.ComputeArrayAttrs(kernel, cm, itemName, obj);
-    } else if (m == "ComputeCmdAttrs") {
-        model.ComputeCmdAttrs(kernel, cm, itemName, obj);
-    } else if (m == "ComputeCollectionAttrs") {
-        model.ComputeCollectionAttrs(kernel, cm, itemName, obj);
-    } else if (m == "ComputeEditDisplayAttrs") {
-        model.ComputeEditDisplayAttrs(kernel, cm, itemName, obj);
-    } else if (m == "ComputeMenuAttrs") {
-        model.ComputeMenuAttrs(kernel, cm, itemName, obj);
-    } else if (m == "ComputeMethodAttrs") {
-        model.ComputeMethodAttrs(kernel, cm, itemName, obj);
-    } else if (m == "ComputeRefreshSpecifier") {
-        model.ComputeRefreshSpecifier(kernel, cm, itemName, obj);
-    } else if (m == "ComputeUnitSpecifier") {
-        model.ComputeUnitSpecifier(kernel, cm, itemName, obj);
-    } else if (m == "ComputeVarAttrs") {
-        model.ComputeVarAttrs(kernel, cm, itemName, obj);
-    } else if (m == "ComputeWriteAsOneSpecifier") {
-        model.ComputeWriteAsOneSpecifier(kernel, cm, itemName, obj);
-    } else if (m == "ExecuteMethodBody") {
-        dd::VariantBool inAbort = dd::kFalse;
-        model.ExecuteMethodBody(kernel, cm, itemName, obj, inAbort);
-    } else if (m == "ComputeMethodValidity") {
-        result = model.ComputeMethodValidity(kernel, cm, itemName, obj) ? "True" : "False";
-    } else if (m == "ComputeVarType") {
-        model.ComputeVarType(kernel, cm, itemName, obj);
-    } else if (m == "ComputeVarValidity") {
-        result = model.ComputeVarValidity(kernel, cm, itemName, obj) ? "True" : "False";
-    }
-    for (const auto& line : host->recorder().journal()) {
-        std::cout << line << "\n";
-    }
-    if (result) {
-        std::cerr << memberName << " returned " << *result << "\n";
-    }
+int journal(const tool::Options& options, const tool::RunOptions& run, const std::string& member,
+            const std::string& name) {
+    tool::writeJournal(std::cout, std::cerr, options, run, member, name);
     return 0;
 }
 

@@ -11,7 +11,7 @@
 
 #include "host/shared.h"
 
-namespace component {
+namespace dd {
 
 class Collection final : public host::Collection {
   public:
@@ -47,4 +47,4 @@ class Collection final : public host::Collection {
 // Whether two keys are equal without regard to letter case (Latin, Greek and Cyrillic letters).
 bool sameKey(std::u16string_view a, std::u16string_view b) noexcept;
 
-} // namespace component
+} // namespace dd

@@ -1,14 +1,17 @@
-#include "component/collection.h"
+#include "dd/common/collection.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "component/run_time_errors.h"
+#include "host/run_time_errors.h"
 
-namespace component {
+namespace dd {
 
 namespace {
+
+using host::RunTimeError;
+using host::runTimeError;
 
 // Capital letters and the distance to their small letters. Parity: 0 every code in the range,
 // 2 only the even ones, 1 only the odd ones (Latin Extended-A alternates capital and small).
@@ -157,4 +160,4 @@ std::vector<host::Variant> Collection::Enumerate() {
     return out;
 }
 
-} // namespace component
+} // namespace dd

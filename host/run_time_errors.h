@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace component {
+namespace host {
 
 enum class RunTimeError : std::uint16_t {
     InvalidProcedureCall = 5,
@@ -29,4 +29,4 @@ constexpr std::uint16_t runTimeErrorNumber(std::int32_t code) noexcept {
     return (bits & 0xFFFF0000U) == 0x800A0000U ? static_cast<std::uint16_t>(bits & 0xFFFFU) : 0;
 }
 
-} // namespace component
+} // namespace host

@@ -1,0 +1,135 @@
+// Every journal and every definition the component gives a host, compared with the reviewed
+// files in tests/golden/: the journal of each data-model member for every item it takes, and
+// `show --json` of every item. Any change to what a host sees shows up as a diff of those files;
+// `scripts/test.sh --update-golden` rewrites them, and the diff is reviewed like code.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "component/data_model_members.h"
+#include "describe.h"
+#include "journal.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kGoldenDir = TESSARO_GOLDEN_DIR;
+
+bool updating() {
+    return std::getenv("TESSARO_UPDATE_GOLDEN") != nullptr;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The first line where two texts differ, numbered from 1, with both versions of it.
+std::string firstDifference(const std::string& expected, const std::string& actual) {
+    std::istringstream e(expected);
+    std::istringstream a(actual);
+    std::string el;
+    std::string al;
+    for (int line = 1;; ++line) {
+        const bool moreE = static_cast<bool>(std::getline(e, el));
+        const bool moreA = static_cast<bool>(std::getline(a, al));
+        if (!moreE && !moreA) {
+            return "same lines, different line ends";
+        }
+        if (!moreE || !moreA || el != al) {
+            return "line " + std::to_string(line) + "\n  golden: " + (moreE ? el : "(end)") +
+                   "\n  now:    " + (moreA ? al : "(end)");
+        }
+    }
+}
+
+void compareWithGolden(const fs::path& file, const std::string& actual) {
+    if (updating()) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << actual;
+        return;
+    }
+    ASSERT_TRUE(fs::exists(file)) << file << " is missing: run scripts/test.sh --update-golden";
+    const std::string expected = readFile(file);
+    EXPECT_TRUE(expected == actual)
+        << file << " differs from what the component gives now, at "
+        << firstDifference(expected, actual)
+        << "\nIf the change is meant, run scripts/test.sh --update-golden and review the diff.";
+}
+
+// The registered names an item kind's members are called with; the relation members take
+// every relation, of both kinds, as `tessaro-dd list relations` names them.
+std::vector<std::string> namesOf(host::ItemKind kind) {
+    auto host = tool::openHost({});
+    std::vector<std::u16string> names = host->names(kind);
+    if (kind == host::kRefreshRelationKind) {
+        names.clear();
+        for (const auto& r : host->relationList()->items) {
+            names.push_back(static_cast<substitute::ItemRef*>(r.get())->name);
+        }
+    }
+    std::vector<std::string> result;
+    for (const auto& n : names) {
+        result.push_back(tool::utf8(n));
+    }
+    return result;
+}
+
+class GoldenJournal : public testing::TestWithParam<component::Member> {};
+
+TEST_P(GoldenJournal, EqualsTheReviewedFile) {
+    const component::Member& member = GetParam();
+    const std::string name(member.name);
+    std::ostringstream journal;
+    if (member.kind) {
+        for (const std::string& item : namesOf(*member.kind)) {
+            journal << "== " << item << "\n";
+            tool::writeJournal(journal, journal, {}, {}, name, item);
+        }
+    } else {
+        tool::writeJournal(journal, journal, {}, {}, name, "");
+    }
+    compareWithGolden(kGoldenDir / "journals" / (name + ".journal"), journal.str());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMember, GoldenJournal, testing::ValuesIn(component::kMembers),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// The item kinds `tessaro-dd show` describes, with the file each goes to.
+struct ShownKind {
+    host::ItemKind kind;
+    const char* file;
+};
+constexpr ShownKind kShownKinds[] = {
+    {host::kVariableKind,        "variables"  },
+    {host::kCommandKind,         "commands"   },
+    {host::kMenuKind,            "menus"      },
+    {host::kMethodKind,          "methods"    },
+    {host::kRefreshRelationKind, "relations"  },
+    {host::kItemArrayKind,       "arrays"     },
+    {host::kCollectionKind,      "collections"},
+};
+
+class GoldenDefinitions : public testing::TestWithParam<ShownKind> {};
+
+TEST_P(GoldenDefinitions, EqualTheReviewedFile) {
+    const ShownKind& shown = GetParam();
+    nlohmann::ordered_json documents = nlohmann::ordered_json::object();
+    for (const std::string& item : namesOf(shown.kind)) {
+        auto host = tool::openHost({});
+        documents[item] = tool::describeItem(*host, shown.kind, tool::utf16(item));
+    }
+    compareWithGolden(kGoldenDir / "definitions" / (std::string(shown.file) + ".json"),
+                      documents.dump(2, ' ', false, tool::kReplaceInvalid) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, GoldenDefinitions, testing::ValuesIn(kShownKinds),
+                         [](const auto& row) { return std::string(row.param.file); });
+
+} // namespace
