@@ -19,7 +19,6 @@ constexpr Handling kTablePointHandling[] = {Handling::responseCode, Handling::co
                                             Handling::deviceStatus};
 constexpr Frame kTablePointFrame{kStatusOnly, kTablePointHandling};
 
-constexpr std::int16_t kDefaultValuesIndex = 41;
 constexpr std::int32_t kResetPollSeconds = 8;
 constexpr std::u16string_view kDeviceResetMessage =
     u"Device reset...|049Gerät wird zurückgesetzt...";
@@ -28,13 +27,13 @@ constexpr std::u16string_view kDeviceResetMessage =
 // index of variable_array_val.
 struct TablePoint {
     std::u16string_view name;
-    std::int16_t index;
+    arrays::IndexedParameter index;
 };
 // clang-format off
 constexpr std::array<TablePoint, 3> kTablePoints{{
-    {u"post_edit_37", 55},
-    {u"post_edit_38", 56},
-    {u"post_edit_39", 57},
+    {u"post_edit_37", P::xy_table_index},
+    {u"post_edit_38", P::xy_table_X},
+    {u"post_edit_39", P::xy_table_Y},
 }};
 // clang-format on
 
@@ -64,28 +63,22 @@ constexpr std::array<Backup, 2> kBackups{{
 }};
 // clang-format on
 
-constexpr std::int16_t kLinear = 0;
 constexpr std::int16_t kPercentUnit = 57;
 constexpr std::int16_t kNoUnit = 0;
 
 // The modes whose values are percentages: the level and percent modes and square root.
 bool isPercentMode(std::int16_t mode) {
-    return mode == 242 || mode == 240 || mode == 241 || mode == 243 || mode == 1;
+    using namespace linearisation;
+    return mode == kLevelManual || mode == kLevelHorizontalCylinder || mode == kLevelLinear ||
+           mode == kPressurePercent || mode == kSquareRoot;
 }
-
-// The software numbers of versions 7.1 and 7.2; anything below is version 7.0 (0).
-constexpr std::int32_t kVersion71 = 6571;
-constexpr std::int32_t kVersion72 = 6572;
-
-// The value 9999 of security_locking stands for the write-protected device.
-constexpr std::int32_t kWriteProtected = 9999;
 
 } // namespace
 
 void method_actualize_default_values(const BodyCall& call) {
     MethodRun m(call, kResetWaitFrame);
     m.perform([&] {
-        m.setIndex(kDefaultValuesIndex);
+        m.setIndex(P::default_values);
         m.read();
         // Any response code but 0 means that the device is still busy with the reset.
         while (m.responseCode() != 0 && m.nextPass()) {
@@ -110,7 +103,7 @@ void post_edit_linearisation_mode(const BodyCall& call) {
     m.perform([&] {
         const std::int16_t mode = m->GetIntegerValue(u"linearisation_mode");
         std::int16_t unit = kNoUnit;
-        if (mode == kLinear) {
+        if (mode == linearisation::kLinear) {
             unit = m->GetIntegerValue(u"pressure_unit_edit");
         } else if (isPercentMode(mode)) {
             unit = kPercentUnit;
@@ -126,7 +119,7 @@ void unit_copy(const BodyCall& call) {
     m.perform([&] {
         const std::int16_t mode = m->GetIntegerValue(u"linearisation_mode");
         const std::int16_t synchronised = m->GetIntegerValue(u"sync_units_edit");
-        if (mode == kLinear && synchronised == 0) {
+        if (mode == linearisation::kLinear && synchronised == 0) {
             m->AssignVariable(u.destination, u.source);
             m->SaveValues();
         }
@@ -163,8 +156,8 @@ void backup(const BodyCall& call) {
 void postedit_security_locking(const BodyCall& call) {
     MethodRun m(call, kPlainFrame);
     m.perform([&] {
-        // The device cannot be write-protected by an edit: the edit is taken back.
-        if (m->GetLongValue(u"security_locking") == kWriteProtected) {
+        // The device cannot be locked for good by an edit: the edit is taken back.
+        if (m->GetLongValue(u"security_locking") == kPermanentLock) {
             m->AssignVariable(u"security_locking", u"security_locking_BACKUP");
         }
         m->SaveValues();

@@ -17,10 +17,7 @@ constexpr Handling kResetFlagHandling[] = {Handling::responseCode, Handling::noD
                                            Handling::commStatus, Handling::deviceStatus};
 constexpr Frame kResetFlagFrame{kStatusOnly, kResetFlagHandling};
 
-// Indexes of variable_array_val, and the transactions of commands 144 and 145 that carry them.
-constexpr std::int16_t kPressureUnitEditIndex = 9;
-constexpr std::int16_t kInstrAndSoftwNoIndex = 34;
-constexpr std::int16_t kSecurityLockingIndex = 153;
+// The transactions of commands 144 and 145 that carry the locking state and the software number.
 constexpr std::int16_t kWithLockingState = 2;
 constexpr std::int16_t kWithSoftwareNumber = 3;
 constexpr std::int16_t kPlainWrite = 1;
@@ -32,10 +29,6 @@ constexpr std::int16_t kResetConfigurationChangeFlag = 38;
 constexpr std::int16_t kContinue = 0;
 constexpr std::int16_t kAbortWriteProtected = 1;
 constexpr std::int16_t kAbortVersionMismatch = 2;
-
-constexpr std::int32_t kWriteProtected = 9999;
-constexpr std::int32_t kVersion71 = 6571;
-constexpr std::int32_t kVersion72 = 6572;
 
 // Whether the device does not match the software version `dataset` the dataset is made for;
 // the device's number is read only when the dataset names a known version.
@@ -58,7 +51,7 @@ bool versionMismatch(MethodRun& m, std::int32_t dataset) {
 // abort is already under way.
 void restoreLockingCode(MethodRun& m, bool checked) {
     m->SetLongValue(u"security_locking", m->GetLongValue(u"security_locking_BACKUP"));
-    m.setIndex(kSecurityLockingIndex);
+    m.setIndex(P::security_locking);
     if (checked) {
         m.sendTransaction(MethodRun::kWriteUnitParameter, kPlainWrite);
     } else {
@@ -72,9 +65,9 @@ void restoreLockingCode(MethodRun& m, bool checked) {
 void init_download(const BodyCall& call) {
     MethodRun m(call, kDownloadFrame);
     m.perform([&] {
-        m.setIndex(kSecurityLockingIndex);
+        m.setIndex(P::security_locking);
         m.sendTransaction(MethodRun::kReadUnitParameter, kWithLockingState);
-        if (m->GetLongValue(u"security_locking_DIAGNOSTIC") == kWriteProtected) {
+        if (m->GetLongValue(u"security_locking_DIAGNOSTIC") == kPermanentLock) {
             m->SetIntegerValue(u"__QMX__abort_process", kAbortWriteProtected);
             m->SaveValues();
         }
@@ -88,7 +81,7 @@ void pre_download(const BodyCall& call) {
     m.perform(
         [&] {
             const std::int32_t dataset = m->GetLongValue(u"instr_and_softw_no_ENUM");
-            m.setIndex(kInstrAndSoftwNoIndex);
+            m.setIndex(P::instr_and_softw_no);
             m.sendTransaction(MethodRun::kReadUnitParameter, kWithSoftwareNumber);
             const bool mismatch = versionMismatch(m, dataset);
             m->SetIntegerValue(u"instr_and_softw_no_ENUM", toInteger(dataset));
@@ -104,10 +97,10 @@ void pre_download(const BodyCall& call) {
                             m->GetLongValue(u"security_locking_DIAGNOSTIC"));
             m->SetLongValue(u"security_locking", settings.unlockCode);
             m->SetLongValue(u"security_locking_DIAGNOSTIC", settings.unlockCode);
-            m.setIndex(kSecurityLockingIndex);
+            m.setIndex(P::security_locking);
             unlockSent = true;
             m.sendTransaction(MethodRun::kWriteUnitParameter, kWithLockingState);
-            m.setIndex(kPressureUnitEditIndex);
+            m.setIndex(P::pressure_unit_edit);
             m.write();
             m.send(kReadPvSensorInfo);
             m->SetIntegerValue(u"__QMX__abort_process", kContinue);

@@ -20,10 +20,6 @@ constexpr Frame kReadoutFrame{kReadoutLocals, kLoopHandling};
 constexpr Local kAbortDynamicLocals[] = {Local::rc, Local::status};
 constexpr Frame kAbortDynamicFrame{kAbortDynamicLocals, kLoopHandling};
 
-// Indexes of variable_array_val.
-constexpr std::int16_t kSwitchSimIndex = 113;
-constexpr std::int16_t kSimulationCurrentIndex = 114;
-
 constexpr std::int16_t kSimulationOff = 0;
 constexpr std::int16_t kSimulationOn = 1;
 
@@ -35,18 +31,18 @@ struct Readout {
     std::u16string_view name;
     std::u16string_view valueVariable;
     std::u16string_view unitVariable;
-    std::int16_t index;
+    arrays::IndexedParameter index;
     std::u16string_view prompt;
 };
 
 // clang-format off
 constexpr std::array<Readout, 6> kReadouts{{
-    {u"last_diag_meth", u"last_diagnostic", u"", 33, u"LAST DIAGNOSTIC      >%{0}|049LETZT. DIAGN. CODE   >%{0}"},
-    {u"int_count_high_meth", u"int_count_high", u"", 37, u"INT. COUNTER HIGH     %{0}|049INT. ZAEHLER HIGH     %{0}"},
-    {u"sensor_pres_min_meth", u"sensor_pressure_min", u"pressure_unit", 35, u"PEAK HOLD P MIN        >%{0} %{1}|049SCHLEPPZ. P MIN           >%{0} %{1}"},
-    {u"sensor_pres_max_meth", u"sensor_pressure_max", u"pressure_unit", 36, u"PEAK HOLD P MAX        >%{0} %{1}|049SCHLEPPZ. P MAX           >%{0} %{1}"},
-    {u"temp_value_min_meth", u"temperature_value_min", u"temperature_units", 39, u"PEAK HOLD T MIN     >%{0} %{1}|049SCHLEPPZ. T MIN      >%{0} %{1}"},
-    {u"temp_value_max_meth", u"temperature_value_max", u"temperature_units", 40, u"PEAK HOLD T MAX     >%{0} %{1}|049SCHLEPPZ. T MAX      >%{0} %{1}"},
+    {u"last_diag_meth", u"last_diagnostic", u"", P::last_diagnostic, u"LAST DIAGNOSTIC      >%{0}|049LETZT. DIAGN. CODE   >%{0}"},
+    {u"int_count_high_meth", u"int_count_high", u"", P::int_count_high, u"INT. COUNTER HIGH     %{0}|049INT. ZAEHLER HIGH     %{0}"},
+    {u"sensor_pres_min_meth", u"sensor_pressure_min", u"pressure_unit", P::sensor_pressure_min, u"PEAK HOLD P MIN        >%{0} %{1}|049SCHLEPPZ. P MIN           >%{0} %{1}"},
+    {u"sensor_pres_max_meth", u"sensor_pressure_max", u"pressure_unit", P::sensor_pressure_max, u"PEAK HOLD P MAX        >%{0} %{1}|049SCHLEPPZ. P MAX           >%{0} %{1}"},
+    {u"temp_value_min_meth", u"temperature_value_min", u"temperature_units", P::temperature_value_min, u"PEAK HOLD T MIN     >%{0} %{1}|049SCHLEPPZ. T MIN      >%{0} %{1}"},
+    {u"temp_value_max_meth", u"temperature_value_max", u"temperature_units", P::temperature_value_max, u"PEAK HOLD T MAX     >%{0} %{1}|049SCHLEPPZ. T MAX      >%{0} %{1}"},
 }};
 // clang-format on
 
@@ -63,7 +59,7 @@ void sim_current(const BodyCall& call) {
     m.perform([&] {
         m->AddAbortMethod(u"abort_simulation");
         m->AssignInteger(u"switch_sim", kSimulationOn);
-        m.setIndex(kSwitchSimIndex);
+        m.setIndex(P::switch_sim);
         m.write();
         if (const std::uint8_t code = m.responseCode(); code != 0) {
             // A warning means the simulation is on: abort_simulation stays to switch it off.
@@ -77,7 +73,7 @@ void sim_current(const BodyCall& call) {
         while (m.nextPass()) {
             m.getDeviceVariableValue(kSimulatedCurrentPrompt, MethodRun::noIds(),
                                      u"simulation_current");
-            m.setIndex(kSimulationCurrentIndex);
+            m.setIndex(P::simulation_current);
             m.write();
             m.reportResponse(MethodRun::kWriteUnitParameter);
         }
@@ -88,7 +84,7 @@ void abort_simulation(const BodyCall& call) {
     MethodRun m(call, kSimulationFrame);
     m.perform([&] {
         m->AssignInteger(u"switch_sim", kSimulationOff);
-        m.setIndex(kSwitchSimIndex);
+        m.setIndex(P::switch_sim);
         m.write();
         m.reportResponse(MethodRun::kWriteUnitParameter);
     });
