@@ -6,13 +6,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "dd/common/call.h"
+#include "dd/common/device_state.h"
 #include "host/host.h"
 
 namespace dd::menus {
-
-// Evaluated at each call against the current values; the entry is left out when false.
-using Condition = bool (*)(const ComputeCall& call);
 
 // How an entry reaches its target.
 enum class Reach : std::uint8_t {
@@ -26,6 +23,7 @@ struct Entry {
     std::u16string_view target{};
     host::ItemKind kind = host::kVariableKind;
     bool readOnly = false;
+    // Evaluated at each call against the current values; the entry is left out when false.
     Condition condition = nullptr;
     Reach reach = Reach::Direct;
     std::int16_t index = 0;

@@ -28,8 +28,11 @@ static_assert(menuEntriesNameMenus(), "a menu entry names a menu that is not in 
 
 // Adds one entry unless its condition is false now; a skipped entry creates nothing.
 void addEntry(const ComputeCall& call, host::Menu& menu, const Entry& entry) {
-    if (entry.condition != nullptr && !entry.condition(call)) {
-        return;
+    if (entry.condition != nullptr) {
+        DeviceState state(call);
+        if (!entry.condition(state)) {
+            return;
+        }
     }
     const host::Ref<host::MenuItem> item = call.library.create<host::MenuItem>();
     const host::Ref<host::ItemRef> ref = call.library.create<host::ItemRef>();
