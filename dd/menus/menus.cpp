@@ -5,7 +5,6 @@
 #include "dd/common/name_index.h"
 #include "dd/common/registration.h"
 #include "dd/menus/menu_table.h"
-#include "dd/menus/run_time_reference.h"
 
 namespace dd::menus {
 
@@ -17,7 +16,7 @@ constexpr auto kIndex = indexByName(kMenus);
 consteval bool menuEntriesNameMenus() {
     for (const MenuRow& row : kMenus) {
         for (const Entry& entry : row.entries) {
-            if (entry.kind == host::kMenuKind && !kIndex.find(entry.target)) {
+            if (entry.target.kind == host::kMenuKind && !kIndex.find(entry.target.name)) {
                 return false;
             }
         }
@@ -35,12 +34,11 @@ void addEntry(const ComputeCall& call, host::Menu& menu, const Entry& entry) {
         }
     }
     const host::Ref<host::MenuItem> item = call.library.create<host::MenuItem>();
-    const host::Ref<host::ItemRef> ref = call.library.create<host::ItemRef>();
-    ref->Define(entry.target, entry.kind);
-    if (entry.reach == Reach::Direct) {
-        item->putref_Ref(ref);
-    } else {
-        resolveRunTimeReference(call, entry, ref, *item);
+    const host::Ref<host::ItemRef> target = resolve(call, entry.target);
+    // An element that is missing leaves the entry without any Ref; every other reference
+    // that does not resolve clears it.
+    if (target || entry.target.reach != Reach::ArrayElement) {
+        item->putref_Ref(target);
     }
     if (entry.readOnly) {
         item->put_Qualifier(host::kReadOnlyQualifier, true);
