@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "dd/methods/bodies.h"
+#include "dd/methods/item_names.h"
 
 namespace dd::methods::bodies {
 
@@ -20,8 +21,8 @@ constexpr Frame kEntryFrame{kEntryLocals, kCalibrationHandling};
 
 // The range-point methods set the point or the bias from the pressure applied now.
 struct RangePoint {
-    std::u16string_view name;
-    std::u16string_view shownVariable;
+    MethodName name;
+    VariableName shownVariable;
     arrays::IndexedParameter read;
     std::int16_t command;
     std::initializer_list<arrays::IndexedParameter> readBack; // in this order
@@ -35,6 +36,7 @@ constexpr std::array<RangePoint, 3> kRangePoints{{
     {u"automatic_bias", u"damped_pressure", P::damped_pressure, 43, {P::bias_pressure, P::lower_range_value, P::upper_range_value}, u"Set as bias value;Read new value|049Als BIAS-Druck setzen;Wert neu einlesen"},
 }};
 // clang-format on
+static_assert(listsTheMethodsOf(kRangePoints, &range_point));
 
 constexpr std::u16string_view kAppliedValuePrompt =
     u"Current applied process value:       >%{0} %{1}"
@@ -43,8 +45,8 @@ constexpr std::int32_t kSetChoice = 0;
 
 // The sensor trims let the user enter the pressure of a trim point.
 struct SensorTrim {
-    std::u16string_view name;
-    std::u16string_view trimVariable;
+    MethodName name;
+    VariableName trimVariable;
     arrays::IndexedParameter write;
     std::u16string_view promptWithValues;
     std::u16string_view promptWithoutValues;
@@ -60,6 +62,7 @@ constexpr std::array<SensorTrim, 2> kSensorTrims{{
      u"HIGH SENSOR TRIM   DAMPED PRESSURE|049HIGH SENSOR TRIM   GEDÄMPFTER DRUCK"},
 }};
 // clang-format on
+static_assert(listsTheMethodsOf(kSensorTrims, &sensor_trim));
 
 constexpr std::u16string_view kPressureStablePrompt =
     u"Press OK when pressure is stable"
@@ -83,8 +86,8 @@ constexpr std::int32_t kTrimWithoutValuesFrom = kVersion71;
 void confirmStablePressure(MethodRun& m) {
     m.setDisplayText(m->DictionaryString(kPressureStablePrompt));
     m.acknowledgeDisplay(MethodRun::noIds());
-    m.variableId(0, u"damped_pressure");
-    m.variableId(1, u"pressure_unit");
+    m.variableId(0, variable(u"damped_pressure"));
+    m.variableId(1, variable(u"pressure_unit"));
 }
 
 } // namespace
@@ -94,7 +97,7 @@ void range_point(const BodyCall& call) {
     MethodRun m(call, kRangePointFrame);
     m.perform([&] {
         m.variableId(0, p.shownVariable);
-        m.variableId(1, u"pressure_unit");
+        m.variableId(1, variable(u"pressure_unit"));
         while (m.nextPass()) {
             m.setIndex(p.read);
             m.read();
@@ -117,14 +120,14 @@ void automatic_zero_correction(const BodyCall& call) {
     MethodRun m(call, kEntryFrame);
     m.perform([&] {
         confirmStablePressure(m);
-        m.setFval(toSingle(m->FloatValue(u"zero_correction")));
+        m.setFval(toSingle(m->FloatValue(variable(u"zero_correction"))));
         m.setIndex(P::damped_pressure);
         m.read();
         m.setRc(m.getLocalVariableValue(kZeroCorrectionPrompt, m.ids()));
         if (m.rc() != 0) {
             return;
         }
-        m->AssignFloat(u"zero_correction", m.fval());
+        m->AssignFloat(variable(u"zero_correction"), m.fval());
         m.setIndex(P::zero_correction);
         m.write();
         // An error ends the method; a warning (the value was written, perhaps adjusted) is
@@ -146,7 +149,7 @@ void sensor_trim(const BodyCall& call) {
     m.perform([&] {
         confirmStablePressure(m);
         m.setFval(toSingle(m->FloatValue(t.trimVariable)));
-        if (m->GetIntegerValue(u"instr_and_softw_no") < kTrimWithoutValuesFrom) {
+        if (m->GetIntegerValue(variable(u"instr_and_softw_no")) < kTrimWithoutValuesFrom) {
             m.setIndex(P::damped_pressure);
             m.read();
             m.setRc(m.getLocalVariableValue(t.promptWithValues, m.ids()));

@@ -3,6 +3,7 @@
 // the transfer and restore its locking code afterwards. Also the reset of the device's
 // configuration-changed flag.
 #include "dd/methods/bodies.h"
+#include "dd/methods/item_names.h"
 
 namespace dd::methods::bodies {
 
@@ -17,7 +18,8 @@ constexpr Handling kResetFlagHandling[] = {Handling::responseCode, Handling::noD
                                            Handling::commStatus, Handling::deviceStatus};
 constexpr Frame kResetFlagFrame{kStatusOnly, kResetFlagHandling};
 
-// The transactions of commands 144 and 145 that carry the locking state and the software number.
+// The transactions of commands 144 and 145: a plain write, and those that carry the locking
+// state and the software number.
 constexpr std::int16_t kWithLockingState = 2;
 constexpr std::int16_t kWithSoftwareNumber = 3;
 constexpr std::int16_t kPlainWrite = 1;
@@ -33,7 +35,7 @@ constexpr std::int16_t kAbortVersionMismatch = 2;
 // Whether the device does not match the software version `dataset` the dataset is made for;
 // the device's number is read only when the dataset names a known version.
 bool versionMismatch(MethodRun& m, std::int32_t dataset) {
-    const auto device = [&] { return m->GetLongValue(u"instr_and_softw_no_DIAGNOSTIC"); };
+    const auto device = [&] { return m->GetLongValue(variable(u"instr_and_softw_no_DIAGNOSTIC")); };
     switch (dataset) {
     case kVersion72:
         return device() < kVersion72;
@@ -50,7 +52,8 @@ bool versionMismatch(MethodRun& m, std::int32_t dataset) {
 // `checked`: followed by the abort check, as in the post-download hook; unchecked when an
 // abort is already under way.
 void restoreLockingCode(MethodRun& m, bool checked) {
-    m->SetLongValue(u"security_locking", m->GetLongValue(u"security_locking_BACKUP"));
+    m->SetLongValue(variable(u"security_locking"),
+                    m->GetLongValue(variable(u"security_locking_BACKUP")));
     m.setIndex(P::security_locking);
     if (checked) {
         m.sendTransaction(MethodRun::kWriteUnitParameter, kPlainWrite);
@@ -67,8 +70,8 @@ void init_download(const BodyCall& call) {
     m.perform([&] {
         m.setIndex(P::security_locking);
         m.sendTransaction(MethodRun::kReadUnitParameter, kWithLockingState);
-        if (m->GetLongValue(u"security_locking_DIAGNOSTIC") == kPermanentLock) {
-            m->SetIntegerValue(u"__QMX__abort_process", kAbortWriteProtected);
+        if (m->GetLongValue(variable(u"security_locking_DIAGNOSTIC")) == kPermanentLock) {
+            m->SetIntegerValue(variable(u"__QMX__abort_process"), kAbortWriteProtected);
             m->SaveValues();
         }
     });
@@ -80,30 +83,30 @@ void pre_download(const BodyCall& call) {
     bool unlockSent = false;
     m.perform(
         [&] {
-            const std::int32_t dataset = m->GetLongValue(u"instr_and_softw_no_ENUM");
+            const std::int32_t dataset = m->GetLongValue(variable(u"instr_and_softw_no_ENUM"));
             m.setIndex(P::instr_and_softw_no);
             m.sendTransaction(MethodRun::kReadUnitParameter, kWithSoftwareNumber);
             const bool mismatch = versionMismatch(m, dataset);
-            m->SetIntegerValue(u"instr_and_softw_no_ENUM", toInteger(dataset));
+            m->SetIntegerValue(variable(u"instr_and_softw_no_ENUM"), toInteger(dataset));
             if (mismatch) {
-                m->SetIntegerValue(u"__QMX__abort_process", kAbortVersionMismatch);
+                m->SetIntegerValue(variable(u"__QMX__abort_process"), kAbortVersionMismatch);
                 m->SaveValues();
                 return;
             }
             if (!settings.unlockCodeNotice.empty()) {
                 call.call.model->get_ErrorSink()->ReportError(settings.unlockCodeNotice);
             }
-            m->SetLongValue(u"security_locking_BACKUP",
-                            m->GetLongValue(u"security_locking_DIAGNOSTIC"));
-            m->SetLongValue(u"security_locking", settings.unlockCode);
-            m->SetLongValue(u"security_locking_DIAGNOSTIC", settings.unlockCode);
+            m->SetLongValue(variable(u"security_locking_BACKUP"),
+                            m->GetLongValue(variable(u"security_locking_DIAGNOSTIC")));
+            m->SetLongValue(variable(u"security_locking"), settings.unlockCode);
+            m->SetLongValue(variable(u"security_locking_DIAGNOSTIC"), settings.unlockCode);
             m.setIndex(P::security_locking);
             unlockSent = true;
             m.sendTransaction(MethodRun::kWriteUnitParameter, kWithLockingState);
             m.setIndex(P::pressure_unit_edit);
             m.write();
             m.send(kReadPvSensorInfo);
-            m->SetIntegerValue(u"__QMX__abort_process", kContinue);
+            m->SetIntegerValue(variable(u"__QMX__abort_process"), kContinue);
             m->SaveValues();
         },
         [&] {

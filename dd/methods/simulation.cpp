@@ -3,6 +3,7 @@
 #include <array>
 
 #include "dd/methods/bodies.h"
+#include "dd/methods/item_names.h"
 
 namespace dd::methods::bodies {
 
@@ -28,8 +29,8 @@ constexpr std::u16string_view kSimulatedCurrentPrompt = u"SIM. CURRENT|049SIM. S
 // A readout shows one device value every three seconds; an empty unit variable means that the
 // value has no unit in the prompt.
 struct Readout {
-    std::u16string_view name;
-    std::u16string_view valueVariable;
+    MethodName name;
+    VariableName valueVariable;
     std::u16string_view unitVariable;
     arrays::IndexedParameter index;
     std::u16string_view prompt;
@@ -45,6 +46,19 @@ constexpr std::array<Readout, 6> kReadouts{{
     {u"temp_value_max_meth", u"temperature_value_max", u"temperature_units", P::temperature_value_max, u"PEAK HOLD T MAX     >%{0} %{1}|049SCHLEPPZ. T MAX      >%{0} %{1}"},
 }};
 // clang-format on
+static_assert(listsTheMethodsOf(kReadouts, &readout));
+
+// A unit variable, where a readout shows one, is a registered variable.
+consteval bool readoutUnitsRegistered() {
+    for (const Readout& r : kReadouts) {
+        if (!r.unitVariable.empty() &&
+            !registry::isRegistered(r.unitVariable, host::kVariableKind)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(readoutUnitsRegistered());
 
 constexpr std::int32_t kReadoutSeconds = 3;
 
@@ -57,14 +71,14 @@ constexpr std::int32_t kYes = 0;
 void sim_current(const BodyCall& call) {
     MethodRun m(call, kSimulationFrame);
     m.perform([&] {
-        m->AddAbortMethod(u"abort_simulation");
-        m->AssignInteger(u"switch_sim", kSimulationOn);
+        m->AddAbortMethod(method(u"abort_simulation"));
+        m->AssignInteger(variable(u"switch_sim"), kSimulationOn);
         m.setIndex(P::switch_sim);
         m.write();
         if (const std::uint8_t code = m.responseCode(); code != 0) {
             // A warning means the simulation is on: abort_simulation stays to switch it off.
             if (!MethodRun::isWarning(MethodRun::kWriteUnitParameter, code)) {
-                m->RemoveAbortMethod(u"abort_simulation");
+                m->RemoveAbortMethod(method(u"abort_simulation"));
                 m.displayResponseStatus(MethodRun::kWriteUnitParameter, m.responseCode());
                 return;
             }
@@ -72,7 +86,7 @@ void sim_current(const BodyCall& call) {
         }
         while (m.nextPass()) {
             m.getDeviceVariableValue(kSimulatedCurrentPrompt, MethodRun::noIds(),
-                                     u"simulation_current");
+                                     variable(u"simulation_current"));
             m.setIndex(P::simulation_current);
             m.write();
             m.reportResponse(MethodRun::kWriteUnitParameter);
@@ -83,7 +97,7 @@ void sim_current(const BodyCall& call) {
 void abort_simulation(const BodyCall& call) {
     MethodRun m(call, kSimulationFrame);
     m.perform([&] {
-        m->AssignInteger(u"switch_sim", kSimulationOff);
+        m->AssignInteger(variable(u"switch_sim"), kSimulationOff);
         m.setIndex(P::switch_sim);
         m.write();
         m.reportResponse(MethodRun::kWriteUnitParameter);
@@ -96,7 +110,7 @@ void readout(const BodyCall& call) {
     bool indexSet = false;
     m.perform(
         [&] {
-            m->AddAbortMethod(u"abort_dynamic");
+            m->AddAbortMethod(method(u"abort_dynamic"));
             m.variableId(0, r.valueVariable);
             if (!r.unitVariable.empty()) {
                 m.variableId(1, r.unitVariable);
