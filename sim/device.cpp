@@ -259,9 +259,11 @@ std::optional<hart::Frame> Device::answer(const hart::Frame& request) {
     const hart::TransactionLayout* t = layout != nullptr ? &layout->standard() : nullptr;
     std::uint8_t code = kSuccess;
     Values in{};
+    // Two branches answer too few data bytes; they stay apart because the layout is looked at
+    // only once it is known to exist.
     if (!defs_->responseCodes.contains(command)) {
         code = kNotImplemented;
-    } else if (Definitions::isIndexed(command) && !index) {
+    } else if (Definitions::isIndexed(command) && !index) { // NOLINT(bugprone-branch-clone)
         code = kTooFewDataBytes;
     } else if (t == nullptr) {
         code = kInvalidSelection;

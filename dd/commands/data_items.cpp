@@ -19,7 +19,7 @@ void setFlags(const host::Ref<host::DataItem>& item, Flags flags) {
 } // namespace
 
 host::Ref<host::DataItem> makeDataItem(const ComputeCall& call, const DataItemRow& row) {
-    const host::Ref<host::DataItem> item = call.library.create<host::DataItem>();
+    host::Ref<host::DataItem> item = call.library.create<host::DataItem>();
     if (row.isConstant) {
         item->put_Type(kConstantType);
         item->put_Constant(host::Variant(row.constant));

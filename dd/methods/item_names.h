@@ -1,5 +1,7 @@
 // The names of registered items as method bodies use them, checked at compile time: a body
-// that names no registered variable or method of that name does not compile.
+// that names no registered variable or method of that name does not compile. (Misspelling
+// variable(u"zero_correction") in the zero correction stops the build with "not a
+// registered item of this kind".)
 #pragma once
 
 #include <array>
