@@ -24,7 +24,7 @@ struct RangePoint {
     MethodName name;
     VariableName shownVariable;
     arrays::IndexedParameter read;
-    std::int16_t command;
+    CommandNumber command;
     std::initializer_list<arrays::IndexedParameter> readBack; // in this order
     std::u16string_view choices;
 };

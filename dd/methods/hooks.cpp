@@ -24,8 +24,13 @@ constexpr std::int16_t kWithLockingState = 2;
 constexpr std::int16_t kWithSoftwareNumber = 3;
 constexpr std::int16_t kPlainWrite = 1;
 
-constexpr std::int16_t kReadPvSensorInfo = 14;
-constexpr std::int16_t kResetConfigurationChangeFlag = 38;
+static_assert(registry::hasTransaction(MethodRun::kReadUnitParameter, kWithLockingState) &&
+              registry::hasTransaction(MethodRun::kReadUnitParameter, kWithSoftwareNumber) &&
+              registry::hasTransaction(MethodRun::kWriteUnitParameter, kWithLockingState) &&
+              registry::hasTransaction(MethodRun::kWriteUnitParameter, kPlainWrite));
+
+constexpr CommandNumber kReadPvSensorInfo = 14;
+constexpr CommandNumber kResetConfigurationChangeFlag = 38;
 
 // __QMX__abort_process: go on, stop for write protection, stop for another software version.
 constexpr std::int16_t kContinue = 0;

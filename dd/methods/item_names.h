@@ -13,6 +13,7 @@
 
 namespace dd::methods::bodies {
 
+using registry::CommandNumber;
 using registry::MethodName;
 using registry::VariableName;
 

@@ -77,6 +77,51 @@ consteval bool hasMember(std::u16string_view collection, std::u16string_view mem
     return false;
 }
 
+// The command of that number, or nullptr.
+consteval const commands::CommandRow* commandNumbered(std::int16_t number) {
+    for (const commands::CommandRow& row : commands::kCommands) {
+        if (row.number == number) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+// Whether command `command` has the transaction `transaction`.
+consteval bool hasTransaction(std::int16_t command, std::int16_t transaction) {
+    const commands::CommandRow* row = commandNumbered(command);
+    if (row == nullptr) {
+        return false;
+    }
+    for (const commands::TransactionRow& t : row->transactions) {
+        if (t.number == transaction) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A command a method body sends: one the component defines. A number no command has does
+// not compile ("no command of that number").
+class CommandNumber {
+  public:
+    // NOLINTNEXTLINE(google-explicit-constructor): rows and constants give the number alone.
+    consteval CommandNumber(std::int16_t number) : number_(number) {
+        if (commandNumbered(number) == nullptr) {
+            throw "no command of that number";
+        }
+    }
+    // NOLINTNEXTLINE(google-explicit-constructor): passed on where a send takes the number.
+    constexpr operator std::int16_t() const { return number_; }
+
+  private:
+    std::int16_t number_;
+};
+
+// The checks fail on a command the component does not define and a transaction it lacks.
+static_assert(!hasTransaction(39, 0) && hasTransaction(38, 0));
+static_assert(!hasTransaction(144, 5) && hasTransaction(144, 4));
+
 // A name a method body uses for a registered item of kind `Kind`; a name that is not one does
 // not compile ("not a registered item of this kind").
 template <host::ItemKind Kind> class ItemName {
