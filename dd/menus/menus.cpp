@@ -10,20 +10,9 @@ namespace dd::menus {
 
 namespace {
 
+// The menus by name. Every name an entry uses is checked against the registered items in
+// dd/registry/reference_checks.cpp.
 constexpr auto kIndex = indexByName(kMenus);
-
-// Every entry that designates a menu names one of the device's own menus.
-consteval bool menuEntriesNameMenus() {
-    for (const MenuRow& row : kMenus) {
-        for (const Entry& entry : row.entries) {
-            if (entry.target.kind == host::kMenuKind && !kIndex.find(entry.target.name)) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-static_assert(menuEntriesNameMenus(), "a menu entry names a menu that is not in the table");
 
 // Adds one entry unless its condition is false now; a skipped entry creates nothing.
 void addEntry(const ComputeCall& call, host::Menu& menu, const Entry& entry) {
