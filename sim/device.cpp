@@ -5,6 +5,10 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "dd/common/call.h"
+#include "dd/common/device_facts.h"
+#include "dd/common/parameters.h"
+
 namespace sim {
 
 namespace {
@@ -47,7 +51,7 @@ constexpr NumberSetting kFactoryNumbers[] = {
     {"simulation_current",        4},
     {"max_alarm_current",         22},
     {"alarm_selection_code_1",    0},
-    {"instr_and_softw_no",        6571},
+    {"instr_and_softw_no",        dd::kVersion71},
     {"security_locking",          0},
     {"burst_command_number",      1},
     {"burst_mode_select",         0},
@@ -76,11 +80,7 @@ constexpr double kHighSaturation = 20.5;
 constexpr double kMaxDamping = 60.0;
 constexpr int kMinPreambles = 5;
 constexpr int kMaxPreambles = 20;
-constexpr std::int32_t kLocked = 9999;
-constexpr std::int32_t kUnlockCode = 562;
-constexpr std::uint8_t kSecurityLockingParameter = 153;
-constexpr std::int32_t kPressurePercent = 243;
-constexpr std::int32_t kSquareRoot = 1;
+constexpr std::uint8_t kSecurityLockingParameter = dd::number(dd::Parameter::security_locking);
 constexpr std::int32_t kAlarmMin = 1;
 constexpr std::int32_t kAlarmHold = 2;
 constexpr std::int32_t kKelvin = 35;
@@ -231,7 +231,7 @@ std::uint8_t Device::status() const {
 
 bool Device::writeProtected() const {
     return values_[ids_->writeProtect].number == 1 ||
-           values_[ids_->securityLocking].number == kLocked;
+           values_[ids_->securityLocking].number == dd::kPermanentLock;
 }
 
 bool Device::writesRefusedWhenProtected(std::uint8_t command) const {
@@ -259,9 +259,11 @@ std::optional<hart::Frame> Device::answer(const hart::Frame& request) {
     const hart::TransactionLayout* t = layout != nullptr ? &layout->standard() : nullptr;
     std::uint8_t code = kSuccess;
     Values in{};
+    // Two branches answer too few data bytes; they stay apart because the layout is looked at
+    // only once it is known to exist.
     if (!defs_->responseCodes.contains(command)) {
         code = kNotImplemented;
-    } else if (Definitions::isIndexed(command) && !index) {
+    } else if (Definitions::isIndexed(command) && !index) { // NOLINT(bugprone-branch-clone)
         code = kTooFewDataBytes;
     } else if (t == nullptr) {
         code = kInvalidSelection;
@@ -390,9 +392,10 @@ std::uint8_t Device::setRangePoint(bool upper) {
 
 std::uint8_t Device::handle(std::uint8_t command, const hart::TransactionLayout& t, Values& in,
                             std::optional<std::uint8_t> index) {
-    const bool unlocking = command == 145 && index == kSecurityLockingParameter &&
-                           values_[ids_->writeProtect].number != 1 &&
-                           (in[2].number == kUnlockCode || in[2].number == kLocked);
+    const bool unlocking =
+        command == 145 && index == kSecurityLockingParameter &&
+        values_[ids_->writeProtect].number != 1 &&
+        (in[2].number == dd::kFactoryUnlockCode || in[2].number == dd::kPermanentLock);
     if (writeProtected() && writesRefusedWhenProtected(command) && !unlocking) {
         return kWriteProtected;
     }
@@ -544,10 +547,11 @@ void Device::update() {
     const double percent = span != 0 ? (biased - num(ids_->lrv)) / span * 100 : 0;
     put(ids_->percent, percent);
     const auto mode = whole(num(ids_->linMode));
+    using namespace dd::linearisation;
     const double fraction =
         mode == kSquareRoot ? std::sqrt(std::max(0.0, percent / 100)) : percent / 100;
     put(ids_->pv,
-        mode == kPressurePercent || mode == kSquareRoot || mode == 0
+        mode == kPressurePercent || mode == kSquareRoot || mode == kLinear
             ? num(ids_->display04) + fraction * (num(ids_->display20) - num(ids_->display04))
             : biased);
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "dd/menus/conditions.h"
+#include "dd/common/conditions.h"
 #include "dd/menus/entry.h"
 
 namespace dd::menus {
@@ -34,7 +34,7 @@ inline constexpr std::array<MenuRow, 40> kMenus{{
     {u"LINEARIZATION", u"LINEARIZATION|049LINEARISIERUNG",
      {variable(u"linearisation_mode"), variable(u"display_at_04"), variable(u"display_at_20"),
       variable(u"lin_units_edit"), variable(u"density_factor"),
-      onlyIf(firmwareBefore6571, variable(u"creep_flow_supppress")),
+      onlyIf(firmwareBefore71, variable(u"creep_flow_supppress")),
       variable(u"linearization_edit_mode"), variable(u"xy_table_index"), variable(u"xy_table_X"),
       variable(u"xy_table_Y")}},
     {u"ADDITIONAL_FUNCTION", u"ADDITIONAL FUNCT.|049ZUSATZ FUNKTIONEN",
@@ -98,7 +98,7 @@ inline constexpr std::array<MenuRow, 40> kMenus{{
      {variable(u"tag"), variable(u"descriptor"), variable(u"message"), variable(u"date")}},
     {u"group_select", u"|en|GROUP SELECT|de|GRUPPENWAHL|fr|FONCTIONS|it|SELEZ. GRUPPO",
      {menu(u"CALIBRATION"), menu(u"ADDITIONAL_FUNCTION"), menu(u"TRANSMITTER_INFO"),
-      menu(u"LINEARIZATION"), onlyIf(firmwareBefore6571, menu(u"TOTALIZER")),
+      menu(u"LINEARIZATION"), onlyIf(firmwareBefore71, menu(u"TOTALIZER")),
       menu(u"MEN_SERVICE"), menu(u"USER_INFORMATION")}},
     {u"UploadMenuDTM", u"UPLOAD_MENU_DTM",
      {variable(u"instr_and_softw_no_ENUM"), variable(u"tag"), readOnly(u"security_locking"),
@@ -122,7 +122,7 @@ inline constexpr std::array<MenuRow, 40> kMenus{{
       readOnly(u"zero_correction_value"), readOnly(u"damped_pressure"),
       readOnly(u"bias_damped_pressure"), readOnly(u"serial_number"),
       readOnly(u"sensor_serial_number_matrix"),
-      onlyIf(firmwareBefore6571, variable(u"creep_flow_supppress")),
+      onlyIf(firmwareBefore71, variable(u"creep_flow_supppress")),
       variable(u"device_id"), variable(u"write_protect"), variable(u"universal_revision"),
       variable(u"transmitter_revision"), variable(u"software_revision"),
       variable(u"hardware_revision"), variable(u"totalizer_unit_edit"), variable(u"totalizer_unit"),
@@ -133,7 +133,7 @@ inline constexpr std::array<MenuRow, 40> kMenus{{
     {u"group_select_OFFLINE", u"|en|GROUP SELECT|de|GRUPPENWAHL|fr|FONCTIONS|it|SELEZ. GRUPPO",
      {menu(u"CALIBRATION_OFFLINE"), menu(u"ADDITIONAL_FUNCTION_OFFLINE"),
       menu(u"TRANSMITTER_INFO_OFFLINE"), menu(u"LINEARIZATION_OFFLINE"),
-      onlyIf(firmwareBefore6571, menu(u"TOTALIZER_OFFLINE")), menu(u"MEN_SERVICE_OFFLINE"),
+      onlyIf(firmwareBefore71, menu(u"TOTALIZER_OFFLINE")), menu(u"MEN_SERVICE_OFFLINE"),
       menu(u"USER_INFORMATION_OFFLINE")}},
     {u"TOTALIZER_OFFLINE", u"TOTALIZER|049TOTALISER",
      {variable(u"totalizer_value"), variable(u"tot_display_select"), variable(u"totalizer_mode"),
@@ -154,7 +154,7 @@ inline constexpr std::array<MenuRow, 40> kMenus{{
     {u"LINEARIZATION_OFFLINE", u"LINEARIZATION|049LINEARISIERUNG",
      {variable(u"linearisation_mode"), variable(u"display_at_04_OFFLINE"), variable(u"display_at_20"),
       variable(u"lin_units_edit"), variable(u"density_factor"),
-      onlyIf(firmwareBefore6571, variable(u"creep_flow_supppress")),
+      onlyIf(firmwareBefore71, variable(u"creep_flow_supppress")),
       readOnly(u"linearization_edit_mode"), readOnly(u"xy_table_index"), readOnly(u"xy_table_X"),
       readOnly(u"xy_table_Y")}},
     {u"MEN_SERVICE_OFFLINE", u"SERVICE|049SERVICE",

@@ -5,39 +5,29 @@
 #include "dd/common/name_index.h"
 #include "dd/common/registration.h"
 #include "dd/menus/menu_table.h"
-#include "dd/menus/run_time_reference.h"
 
 namespace dd::menus {
 
 namespace {
 
+// The menus by name. Every name an entry uses is checked against the registered items in
+// dd/registry/reference_checks.cpp.
 constexpr auto kIndex = indexByName(kMenus);
-
-// Every entry that designates a menu names one of the device's own menus.
-consteval bool menuEntriesNameMenus() {
-    for (const MenuRow& row : kMenus) {
-        for (const Entry& entry : row.entries) {
-            if (entry.kind == host::kMenuKind && !kIndex.find(entry.target)) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-static_assert(menuEntriesNameMenus(), "a menu entry names a menu that is not in the table");
 
 // Adds one entry unless its condition is false now; a skipped entry creates nothing.
 void addEntry(const ComputeCall& call, host::Menu& menu, const Entry& entry) {
-    if (entry.condition != nullptr && !entry.condition(call)) {
-        return;
+    if (entry.condition != nullptr) {
+        DeviceState state(call);
+        if (!entry.condition(state)) {
+            return;
+        }
     }
     const host::Ref<host::MenuItem> item = call.library.create<host::MenuItem>();
-    const host::Ref<host::ItemRef> ref = call.library.create<host::ItemRef>();
-    ref->Define(entry.target, entry.kind);
-    if (entry.reach == Reach::Direct) {
-        item->putref_Ref(ref);
-    } else {
-        resolveRunTimeReference(call, entry, ref, *item);
+    const host::Ref<host::ItemRef> target = resolve(call, entry.target);
+    // An element that is missing leaves the entry without any Ref; every other reference
+    // that does not resolve clears it.
+    if (target || entry.target.reach != Reach::ArrayElement) {
+        item->putref_Ref(target);
     }
     if (entry.readOnly) {
         item->put_Qualifier(host::kReadOnlyQualifier, true);

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "dd/methods/bodies.h"
+#include "dd/methods/item_names.h"
 
 namespace dd::methods::bodies {
 
@@ -19,7 +20,6 @@ constexpr Handling kTablePointHandling[] = {Handling::responseCode, Handling::co
                                             Handling::deviceStatus};
 constexpr Frame kTablePointFrame{kStatusOnly, kTablePointHandling};
 
-constexpr std::int16_t kDefaultValuesIndex = 41;
 constexpr std::int32_t kResetPollSeconds = 8;
 constexpr std::u16string_view kDeviceResetMessage =
     u"Device reset...|049Gerät wird zurückgesetzt...";
@@ -27,22 +27,23 @@ constexpr std::u16string_view kDeviceResetMessage =
 // A table point write sends the edited variable (xy_table_index, xy_table_X, xy_table_Y) at its
 // index of variable_array_val.
 struct TablePoint {
-    std::u16string_view name;
-    std::int16_t index;
+    MethodName name;
+    arrays::IndexedParameter index;
 };
 // clang-format off
 constexpr std::array<TablePoint, 3> kTablePoints{{
-    {u"post_edit_37", 55},
-    {u"post_edit_38", 56},
-    {u"post_edit_39", 57},
+    {u"post_edit_37", P::xy_table_index},
+    {u"post_edit_38", P::xy_table_X},
+    {u"post_edit_39", P::xy_table_Y},
 }};
 // clang-format on
+static_assert(listsTheMethodsOf(kTablePoints, &table_point_write));
 
 // After an edit of one unit, the other unit follows while the two are not yet synchronised.
 struct UnitCopy {
-    std::u16string_view name;
-    std::u16string_view destination;
-    std::u16string_view source;
+    MethodName name;
+    VariableName destination;
+    VariableName source;
 };
 // clang-format off
 constexpr std::array<UnitCopy, 2> kUnitCopies{{
@@ -50,12 +51,13 @@ constexpr std::array<UnitCopy, 2> kUnitCopies{{
     {u"post_edit_lin_units_edit", u"pressure_unit_edit", u"lin_units_edit"},
 }};
 // clang-format on
+static_assert(listsTheMethodsOf(kUnitCopies, &unit_copy));
 
 // Before an edit the variable is copied to its backup.
 struct Backup {
-    std::u16string_view name;
-    std::u16string_view backup;
-    std::u16string_view source;
+    MethodName name;
+    VariableName backup;
+    VariableName source;
 };
 // clang-format off
 constexpr std::array<Backup, 2> kBackups{{
@@ -63,29 +65,28 @@ constexpr std::array<Backup, 2> kBackups{{
     {u"pre_edit_display_at_04_OFFLINE", u"display_at_04_BACKUP", u"display_at_04_OFFLINE"},
 }};
 // clang-format on
+static_assert(listsTheMethodsOf(kBackups, &backup));
 
-constexpr std::int16_t kLinear = 0;
+// The check fails on a group that misses one of the methods running its body.
+constexpr std::array<Backup, 1> kOneBackup{{kBackups[0]}};
+static_assert(!listsTheMethodsOf(kOneBackup, &backup));
+
 constexpr std::int16_t kPercentUnit = 57;
 constexpr std::int16_t kNoUnit = 0;
 
 // The modes whose values are percentages: the level and percent modes and square root.
 bool isPercentMode(std::int16_t mode) {
-    return mode == 242 || mode == 240 || mode == 241 || mode == 243 || mode == 1;
+    using namespace linearisation;
+    return mode == kLevelManual || mode == kLevelHorizontalCylinder || mode == kLevelLinear ||
+           mode == kPressurePercent || mode == kSquareRoot;
 }
-
-// The software numbers of versions 7.1 and 7.2; anything below is version 7.0 (0).
-constexpr std::int32_t kVersion71 = 6571;
-constexpr std::int32_t kVersion72 = 6572;
-
-// The value 9999 of security_locking stands for the write-protected device.
-constexpr std::int32_t kWriteProtected = 9999;
 
 } // namespace
 
 void method_actualize_default_values(const BodyCall& call) {
     MethodRun m(call, kResetWaitFrame);
     m.perform([&] {
-        m.setIndex(kDefaultValuesIndex);
+        m.setIndex(P::default_values);
         m.read();
         // Any response code but 0 means that the device is still busy with the reset.
         while (m.responseCode() != 0 && m.nextPass()) {
@@ -108,14 +109,14 @@ void table_point_write(const BodyCall& call) {
 void post_edit_linearisation_mode(const BodyCall& call) {
     MethodRun m(call, kPlainFrame);
     m.perform([&] {
-        const std::int16_t mode = m->GetIntegerValue(u"linearisation_mode");
+        const std::int16_t mode = m->GetIntegerValue(variable(u"linearisation_mode"));
         std::int16_t unit = kNoUnit;
-        if (mode == kLinear) {
-            unit = m->GetIntegerValue(u"pressure_unit_edit");
+        if (mode == linearisation::kLinear) {
+            unit = m->GetIntegerValue(variable(u"pressure_unit_edit"));
         } else if (isPercentMode(mode)) {
             unit = kPercentUnit;
         }
-        m->SetIntegerValue(u"lin_units_edit", unit);
+        m->SetIntegerValue(variable(u"lin_units_edit"), unit);
         m->SaveValues();
     });
 }
@@ -124,9 +125,9 @@ void unit_copy(const BodyCall& call) {
     const UnitCopy& u = rowFor(kUnitCopies, call.name);
     MethodRun m(call, kPlainFrame);
     m.perform([&] {
-        const std::int16_t mode = m->GetIntegerValue(u"linearisation_mode");
-        const std::int16_t synchronised = m->GetIntegerValue(u"sync_units_edit");
-        if (mode == kLinear && synchronised == 0) {
+        const std::int16_t mode = m->GetIntegerValue(variable(u"linearisation_mode"));
+        const std::int16_t synchronised = m->GetIntegerValue(variable(u"sync_units_edit"));
+        if (mode == linearisation::kLinear && synchronised == 0) {
             m->AssignVariable(u.destination, u.source);
             m->SaveValues();
         }
@@ -136,17 +137,18 @@ void unit_copy(const BodyCall& call) {
 void post_read_unit(const BodyCall& call) {
     MethodRun m(call, kPlainFrame);
     // Once a unit has been read from the device, edits no longer copy one unit to the other.
-    m.perform([&] { m->SetIntegerValue(u"sync_units_edit", 1); });
+    m.perform([&] { m->SetIntegerValue(variable(u"sync_units_edit"), 1); });
 }
 
 void map_instr_and_softw_no(const BodyCall& call) {
     MethodRun m(call, kPlainFrame);
     m.perform([&] {
         std::int16_t version = 0;
-        if (m->GetLongValue(u"instr_and_softw_no") >= kVersion71) {
-            version = m->GetLongValue(u"instr_and_softw_no") < kVersion72 ? kVersion71 : kVersion72;
+        if (m->GetLongValue(variable(u"instr_and_softw_no")) >= kVersion71) {
+            version = m->GetLongValue(variable(u"instr_and_softw_no")) < kVersion72 ? kVersion71
+                                                                                    : kVersion72;
         }
-        m->SetIntegerValue(u"instr_and_softw_no_ENUM", version);
+        m->SetIntegerValue(variable(u"instr_and_softw_no_ENUM"), version);
         m->SaveValues();
     });
 }
@@ -163,9 +165,9 @@ void backup(const BodyCall& call) {
 void postedit_security_locking(const BodyCall& call) {
     MethodRun m(call, kPlainFrame);
     m.perform([&] {
-        // The device cannot be write-protected by an edit: the edit is taken back.
-        if (m->GetLongValue(u"security_locking") == kWriteProtected) {
-            m->AssignVariable(u"security_locking", u"security_locking_BACKUP");
+        // The device cannot be locked for good by an edit: the edit is taken back.
+        if (m->GetLongValue(variable(u"security_locking")) == kPermanentLock) {
+            m->AssignVariable(variable(u"security_locking"), variable(u"security_locking_BACKUP"));
         }
         m->SaveValues();
     });
@@ -175,10 +177,10 @@ void post_edit_display_at_04_OFFLINE(const BodyCall& call) {
     MethodRun m(call, kPlainFrame);
     // The display value at 20 mA moves by as much as the edit moved the one at 4 mA.
     m.perform([&] {
-        const double before = m->GetFloatValue(u"display_at_04_BACKUP");
-        const double at20 = m->GetFloatValue(u"display_at_20");
-        const double at4 = m->GetFloatValue(u"display_at_04_OFFLINE");
-        m->SetFloatValue(u"display_at_20", toSingle((at4 - before) + at20));
+        const double before = m->GetFloatValue(variable(u"display_at_04_BACKUP"));
+        const double at20 = m->GetFloatValue(variable(u"display_at_20"));
+        const double at4 = m->GetFloatValue(variable(u"display_at_04_OFFLINE"));
+        m->SetFloatValue(variable(u"display_at_20"), toSingle((at4 - before) + at20));
         m->SaveValues();
     });
 }

@@ -2,9 +2,14 @@
 // and find their own constants by name in their group's table.
 #pragma once
 
+#include "dd/common/device_facts.h"
+#include "dd/common/parameters.h"
 #include "dd/methods/frame.h"
 
 namespace dd::methods::bodies {
+
+// The parameters of the index table as the bodies name them.
+using P = Parameter;
 
 // Calibrations.
 void range_point(const BodyCall& call); // automatic_4mA, automatic_20mA, automatic_bias

@@ -1,8 +1,10 @@
 // Calibrations against the applied pressure: range points and bias taken from the pressure
 // applied now, the zero correction and the two sensor trims entered by the user.
 #include <array>
+#include <initializer_list>
 
 #include "dd/methods/bodies.h"
+#include "dd/methods/item_names.h"
 
 namespace dd::methods::bodies {
 
@@ -19,22 +21,22 @@ constexpr Frame kEntryFrame{kEntryLocals, kCalibrationHandling};
 
 // The range-point methods set the point or the bias from the pressure applied now.
 struct RangePoint {
-    std::u16string_view name;
-    std::u16string_view shownVariable;
-    std::int16_t readIndex;
-    std::int16_t command;
-    std::array<std::int16_t, 3> readBack; // the first readBackCount entries, in this order
-    std::size_t readBackCount;
+    MethodName name;
+    VariableName shownVariable;
+    arrays::IndexedParameter read;
+    CommandNumber command;
+    std::initializer_list<arrays::IndexedParameter> readBack; // in this order
     std::u16string_view choices;
 };
 
 // clang-format off
 constexpr std::array<RangePoint, 3> kRangePoints{{
-    {u"automatic_4mA", u"bias_damped_pressure", 152, 37, {1, 2}, 2, u"Set as 4 mA value;Read new value|049Als 4 mA setzen;Wert neu einlesen"},
-    {u"automatic_20mA", u"bias_damped_pressure", 152, 36, {1, 2}, 2, u"Set as 20 mA value;Read new value|049Als 20 mA setzen;Wert neu einlesen"},
-    {u"automatic_bias", u"damped_pressure", 151, 43, {5, 1, 2}, 3, u"Set as bias value;Read new value|049Als BIAS-Druck setzen;Wert neu einlesen"},
+    {u"automatic_4mA", u"bias_damped_pressure", P::bias_damped_pressure, 37, {P::lower_range_value, P::upper_range_value}, u"Set as 4 mA value;Read new value|049Als 4 mA setzen;Wert neu einlesen"},
+    {u"automatic_20mA", u"bias_damped_pressure", P::bias_damped_pressure, 36, {P::lower_range_value, P::upper_range_value}, u"Set as 20 mA value;Read new value|049Als 20 mA setzen;Wert neu einlesen"},
+    {u"automatic_bias", u"damped_pressure", P::damped_pressure, 43, {P::bias_pressure, P::lower_range_value, P::upper_range_value}, u"Set as bias value;Read new value|049Als BIAS-Druck setzen;Wert neu einlesen"},
 }};
 // clang-format on
+static_assert(listsTheMethodsOf(kRangePoints, &range_point));
 
 constexpr std::u16string_view kAppliedValuePrompt =
     u"Current applied process value:       >%{0} %{1}"
@@ -43,23 +45,24 @@ constexpr std::int32_t kSetChoice = 0;
 
 // The sensor trims let the user enter the pressure of a trim point.
 struct SensorTrim {
-    std::u16string_view name;
-    std::u16string_view trimVariable;
-    std::int16_t writeIndex;
+    MethodName name;
+    VariableName trimVariable;
+    arrays::IndexedParameter write;
     std::u16string_view promptWithValues;
     std::u16string_view promptWithoutValues;
 };
 
 // clang-format off
 constexpr std::array<SensorTrim, 2> kSensorTrims{{
-    {u"automatic_low_sensor_cal", u"low_sensor_cal", 116,
+    {u"automatic_low_sensor_cal", u"low_sensor_cal", P::low_sensor_cal,
      u"LOW SENSOR TRIM      DAMPED PRESSURE      >%{0} %{1}|049LOW SENSOR TRIM      GEDÄMPFTER DRUCK     >%{0} %{1}",
      u"LOW SENSOR TRIM   DAMPED PRESSURE|049LOW SENSOR TRIM   GEDÄMPFTER DRUCK"},
-    {u"automatic_high_sensor_cal", u"high_sensor_cal", 117,
+    {u"automatic_high_sensor_cal", u"high_sensor_cal", P::high_sensor_cal,
      u"HIGH SENSOR TRIM     DAMPED PRESSURE      >%{0} %{1}|049HIGH SENSOR TRIM     GEDÄMPFTER DRUCK     >%{0} %{1}",
      u"HIGH SENSOR TRIM   DAMPED PRESSURE|049HIGH SENSOR TRIM   GEDÄMPFTER DRUCK"},
 }};
 // clang-format on
+static_assert(listsTheMethodsOf(kSensorTrims, &sensor_trim));
 
 constexpr std::u16string_view kPressureStablePrompt =
     u"Press OK when pressure is stable"
@@ -71,24 +74,20 @@ constexpr std::u16string_view kZeroCorrectionPrompt =
     u"ZERO CORRECTION      DAMPED PRESSURE      >%{0} %{1}"
     u"|049ZERO CORRECTION      GEDÄMPFTER DRUCK     >%{0} %{1}";
 
-// Indexes of variable_array_val.
-constexpr std::int16_t kDampedPressureIndex = 151;
-constexpr std::int16_t kXyTableIndexIndex = 55;
-constexpr std::int16_t kZeroCorrectionIndex = 149;
-constexpr std::int16_t kZeroCorrectionValueIndex = 150;
-constexpr std::int16_t kLowSensorCalIndex = 116;
-constexpr std::int16_t kHighSensorCalIndex = 117;
+// What the zero correction reads back after it wrote the correction.
+constexpr arrays::IndexedParameter kZeroCorrectionReadBacks[] = {
+    P::zero_correction_value, P::low_sensor_cal, P::high_sensor_cal};
 
-// Devices from this software number on show the trim prompt without values.
-constexpr std::int16_t kTrimWithoutValuesFrom = 6571;
+// Devices from version 7.1 on show the trim prompt without values.
+constexpr std::int32_t kTrimWithoutValuesFrom = kVersion71;
 
 // The first steps of the entry methods: wait for a stable pressure, then name the pressure
 // and its unit for the prompts.
 void confirmStablePressure(MethodRun& m) {
     m.setDisplayText(m->DictionaryString(kPressureStablePrompt));
     m.acknowledgeDisplay(MethodRun::noIds());
-    m.variableId(0, u"damped_pressure");
-    m.variableId(1, u"pressure_unit");
+    m.variableId(0, variable(u"damped_pressure"));
+    m.variableId(1, variable(u"pressure_unit"));
 }
 
 } // namespace
@@ -98,9 +97,9 @@ void range_point(const BodyCall& call) {
     MethodRun m(call, kRangePointFrame);
     m.perform([&] {
         m.variableId(0, p.shownVariable);
-        m.variableId(1, u"pressure_unit");
+        m.variableId(1, variable(u"pressure_unit"));
         while (m.nextPass()) {
-            m.setIndex(p.readIndex);
+            m.setIndex(p.read);
             m.read();
             m.setRc(m.selectFromList(kAppliedValuePrompt, m.ids(), p.choices));
             if (m.rc() != kSetChoice) {
@@ -108,8 +107,8 @@ void range_point(const BodyCall& call) {
             }
             m.send(p.command);
             m.reportResponse(p.command);
-            for (std::size_t i = 0; i < p.readBackCount; ++i) {
-                m.setIndex(p.readBack.at(i));
+            for (const arrays::IndexedParameter readBack : p.readBack) {
+                m.setIndex(readBack);
                 m.read();
                 m.reportResponse(MethodRun::kReadUnitParameter);
             }
@@ -121,15 +120,15 @@ void automatic_zero_correction(const BodyCall& call) {
     MethodRun m(call, kEntryFrame);
     m.perform([&] {
         confirmStablePressure(m);
-        m.setFval(toSingle(m->FloatValue(u"zero_correction")));
-        m.setIndex(kDampedPressureIndex);
+        m.setFval(toSingle(m->FloatValue(variable(u"zero_correction"))));
+        m.setIndex(P::damped_pressure);
         m.read();
         m.setRc(m.getLocalVariableValue(kZeroCorrectionPrompt, m.ids()));
         if (m.rc() != 0) {
             return;
         }
-        m->AssignFloat(u"zero_correction", m.fval());
-        m.setIndex(kZeroCorrectionIndex);
+        m->AssignFloat(variable(u"zero_correction"), m.fval());
+        m.setIndex(P::zero_correction);
         m.write();
         // An error ends the method; a warning (the value was written, perhaps adjusted) is
         // shown and the read-backs fetch what the device now holds.
@@ -137,9 +136,8 @@ void automatic_zero_correction(const BodyCall& call) {
             shown != 0 && !MethodRun::isWarning(MethodRun::kWriteUnitParameter, shown)) {
             return;
         }
-        for (const std::int16_t index :
-             {kZeroCorrectionValueIndex, kLowSensorCalIndex, kHighSensorCalIndex}) {
-            m.setIndex(index);
+        for (const arrays::IndexedParameter readBack : kZeroCorrectionReadBacks) {
+            m.setIndex(readBack);
             m.read();
         }
     });
@@ -151,12 +149,12 @@ void sensor_trim(const BodyCall& call) {
     m.perform([&] {
         confirmStablePressure(m);
         m.setFval(toSingle(m->FloatValue(t.trimVariable)));
-        if (m->GetIntegerValue(u"instr_and_softw_no") < kTrimWithoutValuesFrom) {
-            m.setIndex(kDampedPressureIndex);
+        if (m->GetIntegerValue(variable(u"instr_and_softw_no")) < kTrimWithoutValuesFrom) {
+            m.setIndex(P::damped_pressure);
             m.read();
             m.setRc(m.getLocalVariableValue(t.promptWithValues, m.ids()));
         } else {
-            m.setIndex(kXyTableIndexIndex);
+            m.setIndex(P::xy_table_index);
             m.read();
             m.setRc(m.getLocalVariableValue(t.promptWithoutValues, m.ids()));
         }
@@ -164,7 +162,7 @@ void sensor_trim(const BodyCall& call) {
             return;
         }
         m->AssignFloat(t.trimVariable, m.fval());
-        m.setIndex(t.writeIndex);
+        m.setIndex(t.write);
         m.write();
         m.reportResponse(MethodRun::kWriteUnitParameter);
     });

@@ -158,8 +158,8 @@ void MethodRun::variableId(std::size_t entry, std::u16string_view name) {
 
 // ---- indexed parameter access and response codes ----
 
-void MethodRun::setIndex(std::int16_t index) {
-    context_->SetIntegerValue(u"variable_array_index", index);
+void MethodRun::setIndex(arrays::IndexedParameter parameter) {
+    context_->SetIntegerValue(u"variable_array_index", parameter.number());
 }
 
 std::uint8_t MethodRun::responseCode() {

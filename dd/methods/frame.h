@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "dd/arrays/array_table.h"
 #include "dd/common/call.h"
 
 namespace dd::methods {
@@ -93,7 +94,7 @@ class MethodRun {
     void variableId(std::size_t entry, std::u16string_view name);
 
     // The indexed parameter access through variable_array_index and commands 144 and 145.
-    void setIndex(std::int16_t index);
+    void setIndex(arrays::IndexedParameter parameter);
     void read() { send(kReadUnitParameter); }
     void write() { send(kWriteUnitParameter); }
     // The response code of the last Send (Element(0) of the status buffer).

@@ -3,6 +3,7 @@
 // the transfer and restore its locking code afterwards. Also the reset of the device's
 // configuration-changed flag.
 #include "dd/methods/bodies.h"
+#include "dd/methods/item_names.h"
 
 namespace dd::methods::bodies {
 
@@ -17,30 +18,29 @@ constexpr Handling kResetFlagHandling[] = {Handling::responseCode, Handling::noD
                                            Handling::commStatus, Handling::deviceStatus};
 constexpr Frame kResetFlagFrame{kStatusOnly, kResetFlagHandling};
 
-// Indexes of variable_array_val, and the transactions of commands 144 and 145 that carry them.
-constexpr std::int16_t kPressureUnitEditIndex = 9;
-constexpr std::int16_t kInstrAndSoftwNoIndex = 34;
-constexpr std::int16_t kSecurityLockingIndex = 153;
+// The transactions of commands 144 and 145: a plain write, and those that carry the locking
+// state and the software number.
 constexpr std::int16_t kWithLockingState = 2;
 constexpr std::int16_t kWithSoftwareNumber = 3;
 constexpr std::int16_t kPlainWrite = 1;
 
-constexpr std::int16_t kReadPvSensorInfo = 14;
-constexpr std::int16_t kResetConfigurationChangeFlag = 38;
+static_assert(registry::hasTransaction(MethodRun::kReadUnitParameter, kWithLockingState) &&
+              registry::hasTransaction(MethodRun::kReadUnitParameter, kWithSoftwareNumber) &&
+              registry::hasTransaction(MethodRun::kWriteUnitParameter, kWithLockingState) &&
+              registry::hasTransaction(MethodRun::kWriteUnitParameter, kPlainWrite));
+
+constexpr CommandNumber kReadPvSensorInfo = 14;
+constexpr CommandNumber kResetConfigurationChangeFlag = 38;
 
 // __QMX__abort_process: go on, stop for write protection, stop for another software version.
 constexpr std::int16_t kContinue = 0;
 constexpr std::int16_t kAbortWriteProtected = 1;
 constexpr std::int16_t kAbortVersionMismatch = 2;
 
-constexpr std::int32_t kWriteProtected = 9999;
-constexpr std::int32_t kVersion71 = 6571;
-constexpr std::int32_t kVersion72 = 6572;
-
 // Whether the device does not match the software version `dataset` the dataset is made for;
 // the device's number is read only when the dataset names a known version.
 bool versionMismatch(MethodRun& m, std::int32_t dataset) {
-    const auto device = [&] { return m->GetLongValue(u"instr_and_softw_no_DIAGNOSTIC"); };
+    const auto device = [&] { return m->GetLongValue(variable(u"instr_and_softw_no_DIAGNOSTIC")); };
     switch (dataset) {
     case kVersion72:
         return device() < kVersion72;
@@ -57,8 +57,9 @@ bool versionMismatch(MethodRun& m, std::int32_t dataset) {
 // `checked`: followed by the abort check, as in the post-download hook; unchecked when an
 // abort is already under way.
 void restoreLockingCode(MethodRun& m, bool checked) {
-    m->SetLongValue(u"security_locking", m->GetLongValue(u"security_locking_BACKUP"));
-    m.setIndex(kSecurityLockingIndex);
+    m->SetLongValue(variable(u"security_locking"),
+                    m->GetLongValue(variable(u"security_locking_BACKUP")));
+    m.setIndex(P::security_locking);
     if (checked) {
         m.sendTransaction(MethodRun::kWriteUnitParameter, kPlainWrite);
     } else {
@@ -72,10 +73,10 @@ void restoreLockingCode(MethodRun& m, bool checked) {
 void init_download(const BodyCall& call) {
     MethodRun m(call, kDownloadFrame);
     m.perform([&] {
-        m.setIndex(kSecurityLockingIndex);
+        m.setIndex(P::security_locking);
         m.sendTransaction(MethodRun::kReadUnitParameter, kWithLockingState);
-        if (m->GetLongValue(u"security_locking_DIAGNOSTIC") == kWriteProtected) {
-            m->SetIntegerValue(u"__QMX__abort_process", kAbortWriteProtected);
+        if (m->GetLongValue(variable(u"security_locking_DIAGNOSTIC")) == kPermanentLock) {
+            m->SetIntegerValue(variable(u"__QMX__abort_process"), kAbortWriteProtected);
             m->SaveValues();
         }
     });
@@ -87,30 +88,30 @@ void pre_download(const BodyCall& call) {
     bool unlockSent = false;
     m.perform(
         [&] {
-            const std::int32_t dataset = m->GetLongValue(u"instr_and_softw_no_ENUM");
-            m.setIndex(kInstrAndSoftwNoIndex);
+            const std::int32_t dataset = m->GetLongValue(variable(u"instr_and_softw_no_ENUM"));
+            m.setIndex(P::instr_and_softw_no);
             m.sendTransaction(MethodRun::kReadUnitParameter, kWithSoftwareNumber);
             const bool mismatch = versionMismatch(m, dataset);
-            m->SetIntegerValue(u"instr_and_softw_no_ENUM", toInteger(dataset));
+            m->SetIntegerValue(variable(u"instr_and_softw_no_ENUM"), toInteger(dataset));
             if (mismatch) {
-                m->SetIntegerValue(u"__QMX__abort_process", kAbortVersionMismatch);
+                m->SetIntegerValue(variable(u"__QMX__abort_process"), kAbortVersionMismatch);
                 m->SaveValues();
                 return;
             }
             if (!settings.unlockCodeNotice.empty()) {
                 call.call.model->get_ErrorSink()->ReportError(settings.unlockCodeNotice);
             }
-            m->SetLongValue(u"security_locking_BACKUP",
-                            m->GetLongValue(u"security_locking_DIAGNOSTIC"));
-            m->SetLongValue(u"security_locking", settings.unlockCode);
-            m->SetLongValue(u"security_locking_DIAGNOSTIC", settings.unlockCode);
-            m.setIndex(kSecurityLockingIndex);
+            m->SetLongValue(variable(u"security_locking_BACKUP"),
+                            m->GetLongValue(variable(u"security_locking_DIAGNOSTIC")));
+            m->SetLongValue(variable(u"security_locking"), settings.unlockCode);
+            m->SetLongValue(variable(u"security_locking_DIAGNOSTIC"), settings.unlockCode);
+            m.setIndex(P::security_locking);
             unlockSent = true;
             m.sendTransaction(MethodRun::kWriteUnitParameter, kWithLockingState);
-            m.setIndex(kPressureUnitEditIndex);
+            m.setIndex(P::pressure_unit_edit);
             m.write();
             m.send(kReadPvSensorInfo);
-            m->SetIntegerValue(u"__QMX__abort_process", kContinue);
+            m->SetIntegerValue(variable(u"__QMX__abort_process"), kContinue);
             m->SaveValues();
         },
         [&] {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "dd/methods/bodies.h"
+#include "dd/methods/item_names.h"
 
 namespace dd::methods::bodies {
 
@@ -20,10 +21,6 @@ constexpr Frame kReadoutFrame{kReadoutLocals, kLoopHandling};
 constexpr Local kAbortDynamicLocals[] = {Local::rc, Local::status};
 constexpr Frame kAbortDynamicFrame{kAbortDynamicLocals, kLoopHandling};
 
-// Indexes of variable_array_val.
-constexpr std::int16_t kSwitchSimIndex = 113;
-constexpr std::int16_t kSimulationCurrentIndex = 114;
-
 constexpr std::int16_t kSimulationOff = 0;
 constexpr std::int16_t kSimulationOn = 1;
 
@@ -32,23 +29,36 @@ constexpr std::u16string_view kSimulatedCurrentPrompt = u"SIM. CURRENT|049SIM. S
 // A readout shows one device value every three seconds; an empty unit variable means that the
 // value has no unit in the prompt.
 struct Readout {
-    std::u16string_view name;
-    std::u16string_view valueVariable;
+    MethodName name;
+    VariableName valueVariable;
     std::u16string_view unitVariable;
-    std::int16_t index;
+    arrays::IndexedParameter index;
     std::u16string_view prompt;
 };
 
 // clang-format off
 constexpr std::array<Readout, 6> kReadouts{{
-    {u"last_diag_meth", u"last_diagnostic", u"", 33, u"LAST DIAGNOSTIC      >%{0}|049LETZT. DIAGN. CODE   >%{0}"},
-    {u"int_count_high_meth", u"int_count_high", u"", 37, u"INT. COUNTER HIGH     %{0}|049INT. ZAEHLER HIGH     %{0}"},
-    {u"sensor_pres_min_meth", u"sensor_pressure_min", u"pressure_unit", 35, u"PEAK HOLD P MIN        >%{0} %{1}|049SCHLEPPZ. P MIN           >%{0} %{1}"},
-    {u"sensor_pres_max_meth", u"sensor_pressure_max", u"pressure_unit", 36, u"PEAK HOLD P MAX        >%{0} %{1}|049SCHLEPPZ. P MAX           >%{0} %{1}"},
-    {u"temp_value_min_meth", u"temperature_value_min", u"temperature_units", 39, u"PEAK HOLD T MIN     >%{0} %{1}|049SCHLEPPZ. T MIN      >%{0} %{1}"},
-    {u"temp_value_max_meth", u"temperature_value_max", u"temperature_units", 40, u"PEAK HOLD T MAX     >%{0} %{1}|049SCHLEPPZ. T MAX      >%{0} %{1}"},
+    {u"last_diag_meth", u"last_diagnostic", u"", P::last_diagnostic, u"LAST DIAGNOSTIC      >%{0}|049LETZT. DIAGN. CODE   >%{0}"},
+    {u"int_count_high_meth", u"int_count_high", u"", P::int_count_high, u"INT. COUNTER HIGH     %{0}|049INT. ZAEHLER HIGH     %{0}"},
+    {u"sensor_pres_min_meth", u"sensor_pressure_min", u"pressure_unit", P::sensor_pressure_min, u"PEAK HOLD P MIN        >%{0} %{1}|049SCHLEPPZ. P MIN           >%{0} %{1}"},
+    {u"sensor_pres_max_meth", u"sensor_pressure_max", u"pressure_unit", P::sensor_pressure_max, u"PEAK HOLD P MAX        >%{0} %{1}|049SCHLEPPZ. P MAX           >%{0} %{1}"},
+    {u"temp_value_min_meth", u"temperature_value_min", u"temperature_units", P::temperature_value_min, u"PEAK HOLD T MIN     >%{0} %{1}|049SCHLEPPZ. T MIN      >%{0} %{1}"},
+    {u"temp_value_max_meth", u"temperature_value_max", u"temperature_units", P::temperature_value_max, u"PEAK HOLD T MAX     >%{0} %{1}|049SCHLEPPZ. T MAX      >%{0} %{1}"},
 }};
 // clang-format on
+static_assert(listsTheMethodsOf(kReadouts, &readout));
+
+// A unit variable, where a readout shows one, is a registered variable.
+consteval bool readoutUnitsRegistered() {
+    for (const Readout& r : kReadouts) {
+        if (!r.unitVariable.empty() &&
+            !registry::isRegistered(r.unitVariable, host::kVariableKind)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(readoutUnitsRegistered());
 
 constexpr std::int32_t kReadoutSeconds = 3;
 
@@ -61,14 +71,14 @@ constexpr std::int32_t kYes = 0;
 void sim_current(const BodyCall& call) {
     MethodRun m(call, kSimulationFrame);
     m.perform([&] {
-        m->AddAbortMethod(u"abort_simulation");
-        m->AssignInteger(u"switch_sim", kSimulationOn);
-        m.setIndex(kSwitchSimIndex);
+        m->AddAbortMethod(method(u"abort_simulation"));
+        m->AssignInteger(variable(u"switch_sim"), kSimulationOn);
+        m.setIndex(P::switch_sim);
         m.write();
         if (const std::uint8_t code = m.responseCode(); code != 0) {
             // A warning means the simulation is on: abort_simulation stays to switch it off.
             if (!MethodRun::isWarning(MethodRun::kWriteUnitParameter, code)) {
-                m->RemoveAbortMethod(u"abort_simulation");
+                m->RemoveAbortMethod(method(u"abort_simulation"));
                 m.displayResponseStatus(MethodRun::kWriteUnitParameter, m.responseCode());
                 return;
             }
@@ -76,8 +86,8 @@ void sim_current(const BodyCall& call) {
         }
         while (m.nextPass()) {
             m.getDeviceVariableValue(kSimulatedCurrentPrompt, MethodRun::noIds(),
-                                     u"simulation_current");
-            m.setIndex(kSimulationCurrentIndex);
+                                     variable(u"simulation_current"));
+            m.setIndex(P::simulation_current);
             m.write();
             m.reportResponse(MethodRun::kWriteUnitParameter);
         }
@@ -87,8 +97,8 @@ void sim_current(const BodyCall& call) {
 void abort_simulation(const BodyCall& call) {
     MethodRun m(call, kSimulationFrame);
     m.perform([&] {
-        m->AssignInteger(u"switch_sim", kSimulationOff);
-        m.setIndex(kSwitchSimIndex);
+        m->AssignInteger(variable(u"switch_sim"), kSimulationOff);
+        m.setIndex(P::switch_sim);
         m.write();
         m.reportResponse(MethodRun::kWriteUnitParameter);
     });
@@ -100,7 +110,7 @@ void readout(const BodyCall& call) {
     bool indexSet = false;
     m.perform(
         [&] {
-            m->AddAbortMethod(u"abort_dynamic");
+            m->AddAbortMethod(method(u"abort_dynamic"));
             m.variableId(0, r.valueVariable);
             if (!r.unitVariable.empty()) {
                 m.variableId(1, r.unitVariable);

@@ -4,6 +4,8 @@
 #include <initializer_list>
 #include <span>
 
+#include "dd/common/conditions.h"
+#include "dd/common/device_facts.h"
 #include "dd/variables/unit_lists.h"
 
 namespace dd::variables {
@@ -18,24 +20,11 @@ constexpr std::u16string_view kFirmware = u"instr_and_softw_no";
 constexpr std::u16string_view kFirmwareEnum = u"instr_and_softw_no_ENUM";
 constexpr std::u16string_view kSecurityLocking = u"security_locking";
 
-// Linearisation modes.
-constexpr std::int32_t kLinear = 0;
-constexpr std::int32_t kSquareRoot = 1;
-constexpr std::int32_t kLevelHorizontalCylinder = 240;
-constexpr std::int32_t kLevelLinear = 241;
-constexpr std::int32_t kLevelManual = 242;
-constexpr std::int32_t kPressurePercent = 243;
-
-// security_locking holds this value once the device is locked for good.
-constexpr std::int32_t kPermanentLock = 9999;
+using namespace linearisation;
 
 // Table edit modes that let the user type points.
 constexpr std::int32_t kManualEntry = 1;
 constexpr std::int32_t kSemiautomatic = 2;
-
-// Firmware numbers: 6571 is version 7.1, 6572 version 7.2.
-constexpr std::int32_t kVersion71 = 6571;
-constexpr std::int32_t kVersion72 = 6572;
 
 // Tests the variable against each value in turn, reading it again for every test; all tests
 // run even after one has held.
@@ -47,13 +36,6 @@ bool anyOf(DeviceState& state, std::u16string_view variable,
         any = any || hit;
     }
     return any;
-}
-
-// Both firmware numbers are read, the device's first.
-bool bothBelow71(DeviceState& state) {
-    const bool device = state.value(kFirmware) < kVersion71;
-    const bool chosen = state.value(kFirmwareEnum) < kVersion71;
-    return device && chosen;
 }
 
 constexpr std::array<EnumEntry, 6> kAlarmSelectionEntries{
@@ -69,23 +51,23 @@ constexpr std::array<EnumEntry, 6> kAlarmSelectionEntries{
 
 constexpr std::array<EnumEntry, 6> kLinearisationModesBefore71{
     {
-     {0, u"Linear|049Linear", u""},
-     {1, u"Square root|049radiziend", u""},
-     {243, u"Pressure %|049Druck %", u""},
-     {241, u"Level linear|049Fuellst. linear", u""},
-     {240, u"Level hor. cyl.|049Fuellst. zyl. l.", u""},
-     {242, u"Level manual|049Fuellst. Kennl.", u""},
+     {kLinear, u"Linear|049Linear", u""},
+     {kSquareRoot, u"Square root|049radiziend", u""},
+     {kPressurePercent, u"Pressure %|049Druck %", u""},
+     {kLevelLinear, u"Level linear|049Fuellst. linear", u""},
+     {kLevelHorizontalCylinder, u"Level hor. cyl.|049Fuellst. zyl. l.", u""},
+     {kLevelManual, u"Level manual|049Fuellst. Kennl.", u""},
      }
 };
 
 constexpr std::array<EnumEntry, 6> kLinearisationModesFrom71{
     {
-     {0, u"LINEAR|049LINEAR", u""},
-     {243, u"PRESSURE %|049DRUCK %", u""},
-     {241, u"LEVEL LINEAR|049FUELLST. LINEAR", u""},
-     {240, u"LEVEL HOR. CYL.|049FUELLST. ZYL. L.", u""},
-     {242, u"LEVEL MANUAL|049FUELLST. KENNL.", u""},
-     {1, u"DISABLED|049DISABLED", u""},
+     {kLinear, u"LINEAR|049LINEAR", u""},
+     {kPressurePercent, u"PRESSURE %|049DRUCK %", u""},
+     {kLevelLinear, u"LEVEL LINEAR|049FUELLST. LINEAR", u""},
+     {kLevelHorizontalCylinder, u"LEVEL HOR. CYL.|049FUELLST. ZYL. L.", u""},
+     {kLevelManual, u"LEVEL MANUAL|049FUELLST. KENNL.", u""},
+     {kSquareRoot, u"DISABLED|049DISABLED", u""},
      }
 };
 
@@ -100,8 +82,8 @@ constexpr std::array<EnumEntry, 5> kLinearizationEditModes{
 };
 
 constexpr EnumEntry kVersion70Entry{0, u"VERSION 7.0|049VERSION 7.0", u""};
-constexpr EnumEntry kVersion71Entry{6571, u"VERSION 7.1|049VERSION 7.1", u""};
-constexpr EnumEntry kVersion72Entry{6572, u"VERSION 7.2|049VERSION 7.2", u""};
+constexpr EnumEntry kVersion71Entry{kVersion71, u"VERSION 7.1|049VERSION 7.1", u""};
+constexpr EnumEntry kVersion72Entry{kVersion72, u"VERSION 7.2|049VERSION 7.2", u""};
 
 // The unit list of the mode that display values use; pressure percent has none.
 std::span<const EnumEntry> displayUnitList(DeviceState& state) {
@@ -173,14 +155,14 @@ void alarmSelectionEntries(DeviceState& state, EntrySink& sink) {
 }
 
 void linearisationModeEntries(DeviceState& state, EntrySink& sink) {
-    sink.addAll(bothBelow71(state) ? std::span<const EnumEntry>(kLinearisationModesBefore71)
-                                   : std::span<const EnumEntry>(kLinearisationModesFrom71));
+    sink.addAll(firmwareBefore71(state) ? std::span<const EnumEntry>(kLinearisationModesBefore71)
+                                        : std::span<const EnumEntry>(kLinearisationModesFrom71));
 }
 
 void linearizationEditModeEntries(DeviceState& state, EntrySink& sink) {
     const std::span<const EnumEntry> all(kLinearizationEditModes);
     sink.addAll(all.first(4));
-    if (bothBelow71(state)) {
+    if (firmwareBefore71(state)) {
         sink.add(all[4]);
     }
 }

@@ -18,11 +18,11 @@ void linearisedUnitEntries(DeviceState& state, EntrySink& sink);
 // description of lin_units_edit in the mode's unit list.
 std::optional<std::u16string_view> displayValueUnit(DeviceState& state);
 
-// alarm_selection_code_1: the extended alarm modes from firmware 6572 on.
+// alarm_selection_code_1: the extended alarm modes above version 7.1.
 void alarmSelectionEntries(DeviceState& state, EntrySink& sink);
-// linearisation_mode: mixed-case texts before firmware 6571, upper-case ones from it on.
+// linearisation_mode: mixed-case texts before version 7.1, upper-case ones from it on.
 void linearisationModeEntries(DeviceState& state, EntrySink& sink);
-// linearization_edit_mode: entry 4 only before firmware 6571.
+// linearization_edit_mode: entry 4 only before version 7.1.
 void linearizationEditModeEntries(DeviceState& state, EntrySink& sink);
 // instr_and_softw_no_ENUM: the versions the connected firmware may still run.
 void firmwareVersionEntries(DeviceState& state, EntrySink& sink);
@@ -33,7 +33,7 @@ bool xyTableXWritable(DeviceState& state);
 bool xyTableYWritable(DeviceState& state);
 // instr_and_softw_no_ENUM is writable only while the device reported no firmware number.
 bool firmwareVersionWritable(DeviceState& state);
-// security_locking cannot be written once it holds the permanent lock 9999.
+// security_locking cannot be written once it holds the permanent lock.
 bool securityLockingWritable(DeviceState& state);
 
 // Valid in the level and volume modes (242, 241, 240).

@@ -212,4 +212,25 @@ inline constexpr std::array<BitEntry, 8> kStatusGroup3Bits{
      }
 };
 
+// Whether every bit is written: a mask of one bit, each once. A std::array declared with more
+// bits than it lists ends in bits of mask 0.
+template <std::size_t N> consteval bool everyBitWritten(const std::array<BitEntry, N>& bits) {
+    std::int32_t seen = 0;
+    for (const BitEntry& bit : bits) {
+        if (bit.mask <= 0 || bit.mask > 0x80 || (bit.mask & (bit.mask - 1)) != 0 ||
+            (seen & bit.mask) != 0) {
+            return false;
+        }
+        seen |= bit.mask;
+    }
+    return true;
+}
+static_assert(everyBitWritten(kCommStatusBits) && everyBitWritten(kDeviceStatusBits) &&
+              everyBitWritten(kDeviceFlagsBits) && everyBitWritten(kStatusGroup1Bits) &&
+              everyBitWritten(kStatusGroup2Bits) && everyBitWritten(kStatusGroup3Bits));
+static_assert(!everyBitWritten(std::array<BitEntry, 2>{
+                  {{0x01, u"", 0, {}}}
+}) &&
+              !everyBitWritten(std::array<BitEntry, 2>{{{0x01, u"", 0, {}}, {0x01, u"", 0, {}}}}));
+
 } // namespace dd::variables

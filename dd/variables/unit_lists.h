@@ -63,4 +63,7 @@ inline constexpr std::array<EnumEntry, 18> kVolumeUnits{
      }
 };
 
+static_assert(everyEntryDescribed(kPressureUnits) && everyEntryDescribed(kFlowUnits) &&
+              everyEntryDescribed(kLevelUnits) && everyEntryDescribed(kVolumeUnits));
+
 } // namespace dd::variables

@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-#include "dd/variables/device_state.h"
+#include "dd/common/device_state.h"
 #include "dd/variables/enum_entry.h"
 #include "host/variables.h"
 
@@ -121,11 +121,11 @@ struct Row {
     // Conditional parts, read from the device state at the moment of the call.
     ClassMask (*classesWhen)(DeviceState&) = nullptr;
     // With `handling` Read: whether write is set as well.
-    bool (*writableWhen)(DeviceState&) = nullptr;
+    Condition writableWhen = nullptr;
     std::u16string_view (*displayWhen)(DeviceState&) = nullptr;
     void (*entriesWhen)(DeviceState&, EntrySink&) = nullptr;
     std::optional<std::u16string_view> (*unitWhen)(DeviceState&) = nullptr;
-    bool (*validWhen)(DeviceState&) = nullptr;
+    Condition validWhen = nullptr;
     bool neverValid = false;
 };
 

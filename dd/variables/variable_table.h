@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "dd/common/device_facts.h"
 #include "dd/variables/code_tables.h"
 #include "dd/variables/conditions.h"
 #include "dd/variables/enumerations.h"
@@ -848,7 +849,8 @@ inline constexpr std::array<Row, 126> kVariables{
          .display = u"4d",
          .edit = u"4d",
          .rangeCount = 2,
-         .ranges = {{{.min = i2(0), .max = i2(9990)}, {.min = i2(9999), .max = i2(9999)}}},
+         .ranges = {{{.min = i2(0), .max = i2(kHighestUnlockCode)},
+                     {.min = i2(kPermanentLock), .max = i2(kPermanentLock)}}},
          .preEdit = u"preedit_security_locking",
          .postEdit = u"postedit_security_locking",
          .writableWhen = securityLockingWritable},
@@ -1169,7 +1171,8 @@ inline constexpr std::array<Row, 126> kVariables{
          .display = u"4d",
          .edit = u"4d",
          .rangeCount = 2,
-         .ranges = {{{.min = i2(0), .max = i2(9990)}, {.min = i2(9999), .max = i2(9999)}}}},
+         .ranges = {{{.min = i2(0), .max = i2(kHighestUnlockCode)},
+                     {.min = i2(kPermanentLock), .max = i2(kPermanentLock)}}}},
      {.name = u"display_at_04_OFFLINE",
          .type = kFloat,
          .classes = kDevice,

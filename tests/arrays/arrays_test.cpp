@@ -6,7 +6,7 @@
 
 #include "substitute/host.h"
 #include "substitute/journal_reader.h"
-#include "tests/arrays/stand_in_variables.h"
+#include "tests/arrays/item_refs.h"
 
 namespace {
 
@@ -153,7 +153,6 @@ TEST(ItemArrays, ParameterTablesPairValueAndUnitByNumber) {
 TEST(ItemArrays, DynamicVariablesLeadThroughCollectionsToVariables) {
     substitute::Host host;
     host.load();
-    tests::registerDesignatedVariables(host);
     const auto& kernel = host.kernel();
     Ref<host::ItemRef> arrayRef = host.library().create<host::ItemRef>();
     arrayRef->Define(u"dynamic_variables", host::kItemArrayKind);
@@ -182,7 +181,6 @@ TEST(ItemArrays, DynamicVariablesLeadThroughCollectionsToVariables) {
 TEST(Collections, MemberNamesAreCaseSensitive) {
     substitute::Host host;
     host.load();
-    tests::registerDesignatedVariables(host);
     const auto view = host.find(u"DTMData", host::kCollectionKind)->get_AsCollection();
     host.computed(host::kCollectionKind, u"DTMData");
     struct Case {

@@ -1,24 +1,19 @@
-// A loaded substitute host in which commands can be built and read back. Variables that the
-// Kernel must find (index variables and the targets of arrays and collections) are registered
-// as stand-ins until the device's own variables are complete.
+// A loaded substitute host in which commands can be built and read back. Every variable the
+// Kernel must find (index variables and the targets of arrays and collections) is one the
+// component registers, which the build checks.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "substitute/host.h"
-#include "tests/arrays/stand_in_variables.h"
+#include "tests/arrays/item_refs.h"
 
 namespace tests {
 
 class CommandHost {
   public:
-    CommandHost() {
-        host.load();
-        registerDesignatedVariables(host);
-        registerVariable(host, u"variable_array_index");
-        registerVariable(host, u"format_table_index");
-    }
+    CommandHost() { host.load(); }
 
     // Builds the command into a new Command object, as a host does for a fresh item.
     host::Ref<substitute::Command> build(const std::u16string& name) {

@@ -259,16 +259,25 @@ TEST(CommandReferences, MembersOfTheDynamicVariables) {
 }
 
 // A Nothing from the host where the definition relies on an object fails the member with
-// host::Error; nothing crashes.
+// host::Error naming what the host did not find; nothing crashes.
 TEST(CommandReferences, NothingFromTheHostFailsTheMemberCleanly) {
+    const auto failure = [](substitute::Host& host, const std::u16string& command,
+                            host::Ref<host::Object>& obj) -> std::u16string {
+        try {
+            host.model().ComputeCmdAttrs(host.kernel(), host.componentModel(), command, obj);
+        } catch (const host::Error& e) {
+            EXPECT_EQ(e.code(), host::kPointerError);
+            return e.message();
+        }
+        return u"no error";
+    };
     {
         // Without registered arrays the Kernel finds no dynamic_variables.
         substitute::Host host;
         host.model().InitCommands(host.componentModel(), host.commandList(), host.relationList());
         host::Ref<host::Object> obj = host.item(host::kCommandKind, u"read_pv");
-        EXPECT_THROW(
-            host.model().ComputeCmdAttrs(host.kernel(), host.componentModel(), u"read_pv", obj),
-            host::Error);
+        EXPECT_EQ(failure(host, u"read_pv", obj),
+                  u"Kernel.GetArray returned Nothing for dynamic_variables");
     }
     {
         // Without registered variables the Kernel finds no index variable.
@@ -276,9 +285,8 @@ TEST(CommandReferences, NothingFromTheHostFailsTheMemberCleanly) {
         host.model().InitCommands(host.componentModel(), host.commandList(), host.relationList());
         host.model().InitArrays(host.componentModel(), host.commandList(), host.relationList());
         host::Ref<host::Object> obj = host.item(host::kCommandKind, u"read_unit_parameter");
-        EXPECT_THROW(host.model().ComputeCmdAttrs(host.kernel(), host.componentModel(),
-                                                  u"read_unit_parameter", obj),
-                     host::Error);
+        EXPECT_EQ(failure(host, u"read_unit_parameter", obj),
+                  u"Kernel.GetVariable returned Nothing for variable_array_index");
         // What was set before the failure stays set.
         const auto* command = dynamic_cast<substitute::Command*>(obj.get());
         EXPECT_EQ(command->number, 144);

@@ -98,9 +98,6 @@ inline constexpr std::int32_t kCompanyIdentificationCodeDefault = 253;
 
 // clang-format on
 
-static_assert(kCompanyIdentificationCode.size() == 79);
-static_assert(valuesStrictlyAscending(kCompanyIdentificationCode));
-static_assert(valuesFitOneByte(kCompanyIdentificationCode));
-static_assert(hasValue(kCompanyIdentificationCode, kCompanyIdentificationCodeDefault));
+static_assert(isCodeTable(kCompanyIdentificationCode, kCompanyIdentificationCodeDefault));
 
 } // namespace dd::variables

@@ -77,23 +77,11 @@ inline constexpr std::int32_t kAnalogOutputNumbersCodeDefault = 4;
 
 // clang-format on
 
-static_assert(kWriteProtectCode.size() == 6 && kBurstModeControlCode.size() == 6 &&
-              kPhysicalSignalingCodes.size() == 3 && kFlagAssignment.size() == 3 &&
-              kOperatingModeCode.size() == 1 && kAnalogOutputNumbersCode.size() == 4);
-static_assert(valuesStrictlyAscending(kWriteProtectCode) &&
-              valuesStrictlyAscending(kBurstModeControlCode) &&
-              valuesStrictlyAscending(kPhysicalSignalingCodes) &&
-              valuesStrictlyAscending(kFlagAssignment) &&
-              valuesStrictlyAscending(kOperatingModeCode) &&
-              valuesStrictlyAscending(kAnalogOutputNumbersCode));
-static_assert(valuesFitOneByte(kWriteProtectCode) && valuesFitOneByte(kBurstModeControlCode) &&
-              valuesFitOneByte(kPhysicalSignalingCodes) && valuesFitOneByte(kFlagAssignment) &&
-              valuesFitOneByte(kOperatingModeCode) && valuesFitOneByte(kAnalogOutputNumbersCode));
-static_assert(hasValue(kWriteProtectCode, kWriteProtectCodeDefault) &&
-              hasValue(kBurstModeControlCode, kBurstModeControlCodeDefault) &&
-              hasValue(kPhysicalSignalingCodes, kPhysicalSignalingCodesDefault) &&
-              hasValue(kFlagAssignment, kFlagAssignmentDefault) &&
-              hasValue(kOperatingModeCode, kOperatingModeCodeDefault) &&
-              hasValue(kAnalogOutputNumbersCode, kAnalogOutputNumbersCodeDefault));
+static_assert(isCodeTable(kWriteProtectCode, kWriteProtectCodeDefault));
+static_assert(isCodeTable(kBurstModeControlCode, kBurstModeControlCodeDefault));
+static_assert(isCodeTable(kPhysicalSignalingCodes, kPhysicalSignalingCodesDefault));
+static_assert(isCodeTable(kFlagAssignment, kFlagAssignmentDefault));
+static_assert(isCodeTable(kOperatingModeCode, kOperatingModeCodeDefault));
+static_assert(isCodeTable(kAnalogOutputNumbersCode, kAnalogOutputNumbersCodeDefault));
 
 } // namespace dd::variables

@@ -71,18 +71,9 @@ inline constexpr std::int32_t kMicroMotionModelCodeDefault = 21;
 
 // clang-format on
 
-static_assert(kRosemountModelCode.size() == 16 && kRosemountAnalyticalModelCode.size() == 4 &&
-              kKayrayModelCode.size() == 3 && kMicroMotionModelCode.size() == 2);
-static_assert(valuesStrictlyAscending(kRosemountModelCode) &&
-              valuesStrictlyAscending(kRosemountAnalyticalModelCode) &&
-              valuesStrictlyAscending(kKayrayModelCode) &&
-              valuesStrictlyAscending(kMicroMotionModelCode));
-static_assert(valuesFitOneByte(kRosemountModelCode) &&
-              valuesFitOneByte(kRosemountAnalyticalModelCode) &&
-              valuesFitOneByte(kKayrayModelCode) && valuesFitOneByte(kMicroMotionModelCode));
-static_assert(hasValue(kRosemountModelCode, kRosemountModelCodeDefault) &&
-              hasValue(kRosemountAnalyticalModelCode, kRosemountAnalyticalModelCodeDefault) &&
-              hasValue(kKayrayModelCode, kKayrayModelCodeDefault) &&
-              hasValue(kMicroMotionModelCode, kMicroMotionModelCodeDefault));
+static_assert(isCodeTable(kRosemountModelCode, kRosemountModelCodeDefault));
+static_assert(isCodeTable(kRosemountAnalyticalModelCode, kRosemountAnalyticalModelCodeDefault));
+static_assert(isCodeTable(kKayrayModelCode, kKayrayModelCodeDefault));
+static_assert(isCodeTable(kMicroMotionModelCode, kMicroMotionModelCodeDefault));
 
 } // namespace dd::variables

@@ -116,15 +116,8 @@ inline constexpr std::int32_t kAlarmSelectionCodeDefault = 253;
 
 // clang-format on
 
-static_assert(kTransferFunctionCode.size() == 12 && kMaterialCode.size() == 33 &&
-              kAlarmSelectionCode.size() == 7);
-static_assert(valuesStrictlyAscending(kTransferFunctionCode) &&
-              valuesStrictlyAscending(kMaterialCode) &&
-              valuesStrictlyAscending(kAlarmSelectionCode));
-static_assert(valuesFitOneByte(kTransferFunctionCode) && valuesFitOneByte(kMaterialCode) &&
-              valuesFitOneByte(kAlarmSelectionCode));
-static_assert(hasValue(kTransferFunctionCode, kTransferFunctionCodeDefault) &&
-              hasValue(kMaterialCode, kMaterialCodeDefault) &&
-              hasValue(kAlarmSelectionCode, kAlarmSelectionCodeDefault));
+static_assert(isCodeTable(kTransferFunctionCode, kTransferFunctionCodeDefault));
+static_assert(isCodeTable(kMaterialCode, kMaterialCodeDefault));
+static_assert(isCodeTable(kAlarmSelectionCode, kAlarmSelectionCodeDefault));
 
 } // namespace dd::variables

@@ -42,6 +42,46 @@ constexpr bool hasValue(const std::array<EnumEntry, N>& table, std::int32_t valu
     return false;
 }
 
+// Whether `table` is a code table with default `defaultValue`: every row written (a std::array
+// declared with more rows than it lists ends in rows without a text), values strictly
+// ascending and of one byte, and the default one of its values. Every code table is checked
+// with this one function.
+template <std::size_t N>
+consteval bool isCodeTable(const std::array<EnumEntry, N>& table, std::int32_t defaultValue) {
+    for (const EnumEntry& entry : table) {
+        if (entry.description.empty()) {
+            return false;
+        }
+    }
+    return valuesStrictlyAscending(table) && valuesFitOneByte(table) &&
+           hasValue(table, defaultValue);
+}
+
+// The check fails on a row missing at the end, values out of order, a value beyond one byte
+// and a default that is no entry.
+namespace code_table_check {
+inline constexpr std::array<EnumEntry, 2> kGood{
+    {{1, u"one", u""}, {2, u"two", u""}}
+};
+static_assert(isCodeTable(kGood, 2));
+static_assert(!isCodeTable(
+    std::array<EnumEntry, 3>{
+        {{1, u"one", u""}, {2, u"two", u""}}
+},
+    2));
+static_assert(!isCodeTable(
+    std::array<EnumEntry, 2>{
+        {{2, u"two", u""}, {1, u"one", u""}}
+},
+    2));
+static_assert(!isCodeTable(
+    std::array<EnumEntry, 2>{
+        {{1, u"one", u""}, {256, u"many", u""}}
+},
+    1));
+static_assert(!isCodeTable(kGood, 3));
+} // namespace code_table_check
+
 // Reserved codes shared by the common tables; each carries French, German and "kt".
 inline constexpr std::u16string_view kNotUsedText =
     u"Not used|fr|Non utilisé|de|Nicht benutzt|kt|misiyou";

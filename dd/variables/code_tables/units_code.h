@@ -311,9 +311,6 @@ inline constexpr std::int32_t kUnitsCodeDefault = 253;
 
 // clang-format on
 
-static_assert(kUnitsCode.size() == 132);
-static_assert(valuesStrictlyAscending(kUnitsCode));
-static_assert(valuesFitOneByte(kUnitsCode));
-static_assert(hasValue(kUnitsCode, kUnitsCodeDefault));
+static_assert(isCodeTable(kUnitsCode, kUnitsCodeDefault));
 
 } // namespace dd::variables

@@ -1,0 +1,145 @@
+// Every item the component registers, by kind, for compile-time checks: a name that a table
+// or a method body uses must be a registered item of the kind it is used as. Each lookup is
+// a binary search in an index sorted at compile time.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "dd/arrays/array_table.h"
+#include "dd/commands/command_table.h"
+#include "dd/common/name_index.h"
+#include "dd/menus/menu_table.h"
+#include "dd/methods/method_table.h"
+#include "dd/relations/relation_table.h"
+#include "dd/variables/variable_table.h"
+
+namespace dd::registry {
+
+inline constexpr auto kVariableNames = indexByName(variables::kVariables);
+inline constexpr auto kMenuNames = indexByName(menus::kMenus);
+inline constexpr auto kMethodNames = indexByName(methods::kMethods);
+inline constexpr auto kArrayNames = indexByName(arrays::kArrays);
+inline constexpr auto kCollectionNames = indexByName(arrays::kCollections);
+inline constexpr auto kCommandNames = indexByName(commands::kCommands);
+inline constexpr auto kRelationNames = indexByName(relations::kRelations);
+
+// Whether the component registers an item of that name and kind.
+consteval bool isRegistered(std::u16string_view name, host::ItemKind kind) {
+    switch (kind) {
+    case host::kVariableKind:
+        return kVariableNames.find(name).has_value();
+    case host::kMenuKind:
+        return kMenuNames.find(name).has_value();
+    case host::kMethodKind:
+        return kMethodNames.find(name).has_value();
+    case host::kItemArrayKind:
+        return kArrayNames.find(name).has_value();
+    case host::kCollectionKind:
+        return kCollectionNames.find(name).has_value();
+    case host::kCommandKind:
+        return kCommandNames.find(name).has_value();
+    case host::kRefreshRelationKind:
+    case host::kUnitRelationKind: {
+        const auto row = kRelationNames.find(name);
+        return row && relations::kRelations[*row].kind == kind;
+    }
+    default:
+        return false;
+    }
+}
+
+// The element `index` of the array `array`, or nullptr.
+consteval const arrays::Element* elementOf(std::u16string_view array, std::int16_t index) {
+    const auto row = kArrayNames.find(array);
+    if (!row) {
+        return nullptr;
+    }
+    for (const arrays::Element& e : arrays::kArrays[*row].elements) {
+        if (e.index == index) {
+            return &e;
+        }
+    }
+    return nullptr;
+}
+
+// Whether the collection `collection` has the member `member`.
+consteval bool hasMember(std::u16string_view collection, std::u16string_view member) {
+    const auto row = kCollectionNames.find(collection);
+    if (!row) {
+        return false;
+    }
+    for (const arrays::Member& m : arrays::kCollections[*row].members) {
+        if (m.name == member) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The command of that number, or nullptr.
+consteval const commands::CommandRow* commandNumbered(std::int16_t number) {
+    for (const commands::CommandRow& row : commands::kCommands) {
+        if (row.number == number) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+// Whether command `command` has the transaction `transaction`.
+consteval bool hasTransaction(std::int16_t command, std::int16_t transaction) {
+    const commands::CommandRow* row = commandNumbered(command);
+    if (row == nullptr) {
+        return false;
+    }
+    for (const commands::TransactionRow& t : row->transactions) {
+        if (t.number == transaction) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A command a method body sends: one the component defines. A number no command has does
+// not compile ("no command of that number").
+class CommandNumber {
+  public:
+    // NOLINTNEXTLINE(google-explicit-constructor): rows and constants give the number alone.
+    consteval CommandNumber(std::int16_t number) : number_(number) {
+        if (commandNumbered(number) == nullptr) {
+            throw "no command of that number";
+        }
+    }
+    // NOLINTNEXTLINE(google-explicit-constructor): passed on where a send takes the number.
+    constexpr operator std::int16_t() const { return number_; }
+
+  private:
+    std::int16_t number_;
+};
+
+// The checks fail on a command the component does not define and a transaction it lacks.
+static_assert(!hasTransaction(39, 0) && hasTransaction(38, 0));
+static_assert(!hasTransaction(144, 5) && hasTransaction(144, 4));
+
+// A name a method body uses for a registered item of kind `Kind`; a name that is not one does
+// not compile ("not a registered item of this kind").
+template <host::ItemKind Kind> class ItemName {
+  public:
+    // NOLINTNEXTLINE(google-explicit-constructor): bodies write the name alone.
+    consteval ItemName(const char16_t* name) : name_(name) {
+        if (!isRegistered(name_, Kind)) {
+            throw "not a registered item of this kind";
+        }
+    }
+    // NOLINTNEXTLINE(google-explicit-constructor): passed on where the host takes a name.
+    constexpr operator std::u16string_view() const { return name_; }
+
+  private:
+    std::u16string_view name_;
+};
+
+using VariableName = ItemName<host::kVariableKind>;
+using MethodName = ItemName<host::kMethodKind>;
+
+} // namespace dd::registry
