@@ -8,163 +8,12 @@
 
 namespace {
 
-// The definitions as the command tables give them, items written in the notation of
-// tests::render. Indexed references are shown for format_table_index 0 and
-// variable_array_index 49; element-and-member references as the variable they resolve to.
-struct ExpectedTransaction {
-    int number;
-    std::u16string request, reply;
-};
-struct ExpectedCode {
-    int value, type;
-    std::u16string english;
-};
-struct ExpectedCommand {
-    std::u16string name;
-    int number, operation;
-    std::vector<ExpectedTransaction> transactions;
-    std::vector<ExpectedCode> codes;
-};
-
-// clang-format off
-const std::vector<ExpectedCommand> kExpected{
-    {u"read_unique_identifier", 0, 0,
-     {{0, u"",
-       u"response_code, device_status, 254, manufacturer_id, device_type, request_preambles, universal_revision, transmitter_revision, software_revision, hardware_revision (mask 0xF8), physical_signaling_code (mask 0x07), device_flags, device_id"}},
-     {{0, 0, u"No specific error"}, {6, 6, u"Field device specific error"}, {16, 4, u"Access restricted"}}},
-    {u"read_pv", 1, 0,
-     {{0, u"",
-       u"response_code, device_status, lin_units, measured_parameter"}},
-     {{0, 0, u"No specific error"}, {6, 6, u"Field device specific error"}, {8, 2, u"Update fail"}, {16, 4, u"Access restricted"}}},
-    {u"read_pv_current_and_percent_range", 2, 0,
-     {{0, u"",
-       u"response_code, device_status, output_current, percent_range"}},
-     {{0, 0, u"No specific error"}, {6, 6, u"Field device specific error"}, {8, 2, u"Update fail"}, {16, 4, u"Access restricted"}}},
-    {u"read_dynamic_variables_and_pv_current", 3, 0,
-     {{0, u"",
-       u"response_code, device_status, output_current, lin_units, measured_parameter, temperature_units_edit, temperature_value"}},
-     {{0, 0, u"No specific error"}, {6, 6, u"Field device specific error"}, {8, 2, u"Update fail"}, {16, 4, u"Access restricted"}}},
-    {u"write_polling_address", 6, 1,
-     {{0, u"polling_address",
-       u"response_code, device_status, polling_address"}},
-     {{0, 0, u"No specific error"}, {2, 3, u"Invalid selection"}, {5, 6, u"Too few data bytes received"}, {6, 6, u"Field device specific error"}, {7, 4, u"In write protect mode"}, {16, 4, u"Access restricted"}}},
-    {u"read_unique_identifier_with_tag", 11, 2,
-     {{0, u"tag",
-       u"response_code, device_status, 254, manufacturer_id, device_type, request_preambles, universal_revision, transmitter_revision, software_revision, hardware_revision (mask 0xF8), physical_signaling_code (mask 0x07), device_flags, device_id"}},
-     {{0, 0, u"No specific error"}, {5, 6, u"Too few data bytes received"}, {6, 6, u"Field device specific error"}, {16, 4, u"Access restricted"}}},
-    {u"read_message", 12, 0,
-     {{0, u"",
-       u"response_code, device_status, message"}},
-     {{0, 0, u"No specific error"}, {6, 6, u"Field device specific error"}, {16, 4, u"Access restricted"}}},
-    {u"read_tag_descriptor_date", 13, 0,
-     {{0, u"",
-       u"response_code, device_status, tag, descriptor, date"}},
-     {{0, 0, u"No specific error"}, {6, 6, u"Field device specific error"}, {16, 4, u"Access restricted"}}},
-    {u"read_pv_sensor_info", 14, 0,
-     {{0, u"",
-       u"response_code, device_status, sensor_serial_number, pressure_unit, sensor_upper_limit, sensor_lower_limit, sensor_minimum_span"}},
-     {{0, 0, u"No specific error"}, {6, 6, u"Field device specific error"}, {16, 4, u"Access restricted"}}},
-    {u"read_pv_output_info", 15, 0,
-     {{0, u"",
-       u"response_code, device_status, alarm_selection_code_1, output_transfer_function, pressure_unit, upper_range_value, lower_range_value, pressure_damping, write_protect, private_label_distributor"}},
-     {{0, 0, u"No specific error"}, {6, 6, u"Field device specific error"}, {16, 4, u"Access restricted"}}},
-    {u"read_final_assembly_number", 16, 0,
-     {{0, u"",
-       u"response_code, device_status, final_assembly_number"}},
-     {{0, 0, u"No specific error"}, {6, 6, u"Field device specific error"}, {16, 4, u"Access restricted"}}},
-    {u"write_message", 17, 1,
-     {{0, u"message",
-       u"response_code, device_status, message"}},
-     {{0, 0, u"No specific error"}, {5, 6, u"Too few data bytes received"}, {6, 6, u"Field device specific error"}, {7, 4, u"In write protect mode"}, {16, 4, u"Access restricted"}}},
-    {u"write_tag_descriptor_date", 18, 1,
-     {{0, u"tag, descriptor, date",
-       u"response_code, device_status, tag, descriptor, date"}},
-     {{0, 0, u"No specific error"}, {5, 6, u"Too few data bytes received"}, {6, 6, u"Field device specific error"}, {7, 4, u"In write protect mode"}, {16, 4, u"Access restricted"}}},
-    {u"write_final_assembly_number", 19, 1,
-     {{0, u"final_assembly_number",
-       u"response_code, device_status, final_assembly_number"}},
-     {{0, 0, u"No specific error"}, {5, 6, u"Too few data bytes received"}, {6, 6, u"Field device specific error"}, {7, 4, u"In write protect mode"}, {16, 4, u"Access restricted"}}},
-    {u"write_pv_damping_value", 34, 1,
-     {{0, u"pressure_damping",
-       u"response_code, device_status, pressure_damping"}},
-     {{0, 0, u"No specific error"}, {3, 3, u"Value was too high"}, {4, 3, u"Value was too low"}, {5, 6, u"Too few data bytes received"}, {6, 6, u"Field device specific error"}, {7, 4, u"In write protect mode"}, {8, 1, u"Set to nearest possible value"}, {16, 4, u"Access restricted"}}},
-    {u"set_pv_upper_range_value", 36, 2,
-     {{0, u"",
-       u"response_code, device_status"}},
-     {{0, 0, u"No specific error"}, {6, 6, u"Field device specific error"}, {7, 4, u"In write protect mode"}, {9, 5, u"Applied process too high"}, {10, 5, u"Applied process too low"}, {14, 1, u"Span too small"}, {16, 4, u"Access restricted"}}},
-    {u"set_pv_lower_range_value", 37, 2,
-     {{0, u"",
-       u"response_code, device_status"}},
-     {{0, 0, u"No specific error"}, {6, 6, u"Field device specific error"}, {7, 4, u"In write protect mode"}, {9, 5, u"Applied process too high"}, {10, 5, u"Applied process too low"}, {14, 1, u"New lower range value pushed upper range value over upper sensor limit"}, {16, 4, u"Access restricted"}}},
-    {u"reset_configuration_change_flag", 38, 2,
-     {{0, u"",
-       u"response_code, device_status"}},
-     {{0, 0, u"No specific error"}, {6, 6, u"Field device specific error"}, {7, 4, u"In write protect mode"}, {16, 4, u"Access restricted"}}},
-    {u"enter_exit_fixed_pv_current_mode", 40, 2,
-     {{0, u"output_current",
-       u"response_code, device_status, output_current"}},
-     {{0, 0, u"No specific error"}, {3, 3, u"Value was too high"}, {4, 3, u"Value was too low"}, {5, 6, u"Too few data bytes received"}, {6, 6, u"Field device specific error"}, {7, 4, u"In write protect mode"}, {11, 4, u"In multidrop mode"}, {16, 4, u"Access restricted"}}},
-    {u"perform_master_reset", 42, 2,
-     {{0, u"",
-       u"response_code, device_status"}},
-     {{0, 0, u"No specific error"}, {6, 6, u"Field device specific error"}, {16, 4, u"Access restricted"}}},
-    {u"set_pv_zero", 43, 2,
-     {{0, u"",
-       u"response_code, device_status"}},
-     {{0, 0, u"No specific error"}, {6, 6, u"Field device specific error"}, {7, 4, u"In write protect mode"}, {9, 5, u"Applied process too high"}, {10, 5, u"Applied process too low"}, {16, 4, u"Access restricted"}}},
-    {u"write_pv_units", 44, 1,
-     {{0, u"lin_units",
-       u"response_code, device_status, lin_units"}},
-     {{0, 0, u"No specific error"}, {2, 3, u"Invalid selection"}, {5, 6, u"Too few data bytes received"}, {6, 6, u"Field device specific error"}, {7, 4, u"In write protect mode"}, {16, 4, u"Access restricted"}}},
-    {u"read_additional_transmitter_status", 48, 0,
-     {{0, u"",
-       u"response_code, device_status, xmtr_specific_status_0, xmtr_specific_status_1, xmtr_specific_status_2"}},
-     {{0, 0, u"No specific error"}, {6, 6, u"Field device specific error"}, {8, 2, u"Update In progress"}, {16, 4, u"Access restricted"}}},
-    {u"write_number_of_response_preambles", 59, 1,
-     {{0, u"response_preambles",
-       u"response_code, device_status, response_preambles"}},
-     {{0, 0, u"No specific error"}, {3, 3, u"Value was too high"}, {4, 3, u"Value was too low"}, {5, 6, u"Too few data bytes received"}, {6, 6, u"Field device specific error"}, {7, 4, u"In write protect mode"}, {16, 4, u"Access restricted"}}},
-    {u"write_burst_command_number", 108, 1,
-     {{0, u"burst_command_number",
-       u"response_code, device_status, burst_command_number"}},
-     {{0, 0, u"No specific error"}, {2, 3, u"Invalid selection"}, {5, 6, u"Too few data bytes received"}, {6, 6, u"Field device specific error"}, {7, 4, u"In write protect mode"}, {16, 4, u"Access restricted"}}},
-    {u"burst_mode_control", 109, 1,
-     {{0, u"burst_mode_select",
-       u"response_code, device_status, burst_mode_select"}},
-     {{0, 0, u"No specific error"}, {2, 3, u"Invalid selection"}, {5, 6, u"Too few data bytes received"}, {6, 6, u"Field device specific error"}, {7, 4, u"In write protect mode"}, {16, 4, u"Access restricted"}}},
-    {u"read_display_format", 142, 0,
-     {{0, u"format_table_index (index, info)",
-       u"response_code, device_status, format_table_index, format"}},
-     {{0, 0, u"No specific error"}, {2, 3, u"Invalid selection"}, {5, 6, u"Too few data bytes received"}}},
-    {u"read_unit_parameter", 144, 0,
-     {{1, u"variable_array_index (index, info)",
-       u"response_code, device_status, variable_array_index, lin_units_edit, display_at_04"},
-      {2, u"variable_array_index (index, info)",
-       u"response_code, device_status, variable_array_index, lin_units_edit, security_locking_DIAGNOSTIC"},
-      {3, u"variable_array_index (index, info)",
-       u"response_code, device_status, variable_array_index, lin_units_edit, instr_and_softw_no_DIAGNOSTIC"},
-      {4, u"49, 0",
-       u"response_code, device_status, variable_array_index, lin_units, display_at_04_OFFLINE"}},
-     {{0, 0, u"No specific error"}, {2, 3, u"Invalid selection"}, {5, 6, u"Too few data bytes received"}}},
-    {u"write_unit_parameter", 145, 1,
-     {{1, u"variable_array_index (index, info), lin_units_edit (info), display_at_04",
-       u"response_code, device_status, variable_array_index, lin_units_edit, display_at_04"},
-      {2, u"variable_array_index (index, info), lin_units_edit (info), display_at_04",
-       u"response_code, device_status, variable_array_index, lin_units_edit, security_locking_DIAGNOSTIC"},
-      {3, u"49, lin_units_edit (info), display_at_04_OFFLINE",
-       u"response_code, device_status, variable_array_index, lin_units_edit, display_at_04_OFFLINE"}},
-     {{0, 0, u"No specific error"}, {2, 3, u"Invalid selection"}, {3, 3, u"Value was too high"}, {4, 3, u"Value was too low"}, {5, 6, u"Too few data bytes received"}, {7, 4, u"In write protect mode"}, {8, 2, u"Set to nearest possible value"}, {9, 3, u"Invalid value selection"}, {16, 4, u"Access restricted"}}},
-};
-// clang-format on
-
+// The registry's order (the order of tests/golden/commands/layouts.txt) is the command list's.
 TEST(Commands, RegisteredInOrderIntoTheCommandListWithoutAttributes) {
     substitute::Host host;
     host.load();
-    std::vector<std::u16string> expected;
-    for (const auto& c : kExpected) {
-        expected.push_back(c.name);
-    }
-    EXPECT_EQ(host.names(host::kCommandKind), expected);
+    const std::vector<std::u16string> expected = host.names(host::kCommandKind);
+    ASSERT_FALSE(expected.empty());
 
     std::vector<std::u16string> listed;
     for (const auto& ref : dynamic_cast<substitute::ItemList&>(*host.commandList()).items) {
@@ -209,25 +58,25 @@ TEST(Commands, RegistrationCallsPerCommand) {
     EXPECT_TRUE(dynamic_cast<substitute::ItemList&>(*host.relationList()).items.empty());
 }
 
-TEST(Commands, DefinitionsMatchTheCommandTables) {
+// What every command's definition keeps to; the definitions themselves are compared with the
+// reviewed tests/golden/commands/layouts.txt.
+TEST(Commands, DefinitionsKeepTheirInvariants) {
     tests::CommandHost fixture;
     fixture.host.setValue(u"variable_array_index", std::int32_t{49});
     fixture.host.setValue(u"format_table_index", std::int32_t{0});
-    for (const auto& c : kExpected) {
-        SCOPED_TRACE(host::toUtf8(c.name));
-        const auto command = fixture.build(c.name);
-        EXPECT_EQ(command->number, c.number);
-        EXPECT_EQ(command->operation, c.operation);
-
+    for (const auto& name : fixture.host.names(host::kCommandKind)) {
+        SCOPED_TRACE(host::toUtf8(name));
+        const auto command = fixture.build(name);
+        ASSERT_TRUE(command->number.has_value());
+        ASSERT_TRUE(command->operation.has_value());
         const auto transactions = tests::transactionsOf(*command);
-        ASSERT_EQ(transactions.size(), c.transactions.size());
-        for (std::size_t t = 0; t < transactions.size(); ++t) {
-            SCOPED_TRACE(c.transactions[t].number);
-            EXPECT_EQ(transactions[t]->number, c.transactions[t].number);
-            ASSERT_TRUE(transactions[t]->request) << "an empty request is still a list";
-            EXPECT_EQ(tests::render(transactions[t]->request), c.transactions[t].request);
-            EXPECT_EQ(tests::render(transactions[t]->reply), c.transactions[t].reply);
-            for (const auto& list : {transactions[t]->request, transactions[t]->reply}) {
+        ASSERT_FALSE(transactions.empty());
+        for (const auto* t : transactions) {
+            SCOPED_TRACE(t->number.value_or(-1));
+            ASSERT_TRUE(t->request) << "an empty request is still a list";
+            // Every reply starts with the response code and the device status.
+            EXPECT_TRUE(tests::render(t->reply).starts_with(u"response_code, device_status"));
+            for (const auto& list : {t->request, t->reply}) {
                 for (const auto* item : tests::itemsOf(list)) {
                     // Constants carry only their byte; references always a Ref and a Mask.
                     EXPECT_EQ(item->type == 0, !item->refSet && !item->mask.has_value());
@@ -237,14 +86,12 @@ TEST(Commands, DefinitionsMatchTheCommandTables) {
                 }
             }
         }
-
         const auto codes = tests::codesOf(*command);
-        ASSERT_EQ(codes.size(), c.codes.size());
-        for (std::size_t i = 0; i < codes.size(); ++i) {
-            EXPECT_EQ(codes[i]->value, c.codes[i].value);
-            EXPECT_EQ(codes[i]->type, c.codes[i].type);
-            EXPECT_EQ(text::defaultText(codes[i]->description), c.codes[i].english);
-            EXPECT_EQ(codes[i]->help, u"");
+        ASSERT_FALSE(codes.empty());
+        EXPECT_EQ(codes.front()->value, 0) << "the first response code is success";
+        for (const auto* code : codes) {
+            EXPECT_FALSE(text::defaultText(code->description).empty());
+            EXPECT_EQ(code->help, u"");
         }
     }
     EXPECT_TRUE(fixture.host.errors().empty());

@@ -4,64 +4,18 @@
 // `scripts/test.sh --update-golden` rewrites them, and the diff is reviewed like code.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "component/data_model_members.h"
 #include "describe.h"
 #include "journal.h"
+#include "tests/golden/golden_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path kGoldenDir = TESSARO_GOLDEN_DIR;
-
-bool updating() {
-    return std::getenv("TESSARO_UPDATE_GOLDEN") != nullptr;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The first line where two texts differ, numbered from 1, with both versions of it.
-std::string firstDifference(const std::string& expected, const std::string& actual) {
-    std::istringstream e(expected);
-    std::istringstream a(actual);
-    std::string el;
-    std::string al;
-    for (int line = 1;; ++line) {
-        const bool moreE = static_cast<bool>(std::getline(e, el));
-        const bool moreA = static_cast<bool>(std::getline(a, al));
-        if (!moreE && !moreA) {
-            return "same lines, different line ends";
-        }
-        if (!moreE || !moreA || el != al) {
-            return "line " + std::to_string(line) + "\n  golden: " + (moreE ? el : "(end)") +
-                   "\n  now:    " + (moreA ? al : "(end)");
-        }
-    }
-}
-
-void compareWithGolden(const fs::path& file, const std::string& actual) {
-    if (updating()) {
-        fs::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << actual;
-        return;
-    }
-    ASSERT_TRUE(fs::exists(file)) << file << " is missing: run scripts/test.sh --update-golden";
-    const std::string expected = readFile(file);
-    EXPECT_TRUE(expected == actual)
-        << file << " differs from what the component gives now, at "
-        << firstDifference(expected, actual)
-        << "\nIf the change is meant, run scripts/test.sh --update-golden and review the diff.";
-}
+using golden::compareWithGolden;
+using golden::kGoldenDir;
 
 // The registered names an item kind's members are called with; the relation members take
 // every relation, of both kinds, as `tessaro-dd list relations` names them.
