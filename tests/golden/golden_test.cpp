@@ -29,6 +29,7 @@ std::vector<std::string> namesOf(host::ItemKind kind) {
         }
     }
     std::vector<std::string> result;
+    result.reserve(names.size());
     for (const auto& n : names) {
         result.push_back(tool::utf8(n));
     }
