@@ -73,7 +73,7 @@ struct InterfaceRow {
 };
 
 struct MemberRow {
-    std::string_view interface;
+    std::string_view owner; // the interface
     Access access;
     std::string_view name;
     std::string_view passing;

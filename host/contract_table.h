@@ -95,7 +95,7 @@ consteval bool rowsFit() {
         for (std::size_t j = i + 1; j < kMembers.size(); ++j) {
             const MemberRow& a = kMembers[i];
             const MemberRow& b = kMembers[j];
-            if (a.interface == b.interface && a.name == b.name && a.access == b.access) {
+            if (a.owner == b.owner && a.name == b.name && a.access == b.access) {
                 return false; // the same member twice
             }
         }
