@@ -3,14 +3,15 @@
 // argument, a value for every put and no member twice.
 #pragma once
 
-#include <array>
+#include <cstddef>
+#include <iterator>
 #include <string_view>
 
 #include "host/contract.h"
 
 namespace host::contract {
 
-inline constexpr std::array kInterfaces = {
+inline constexpr InterfaceRow kInterfaces[] = {
 #define HOST_INTERFACE(Name, Origin, Iid)                                                          \
     InterfaceRow{#Name, guid(Iid), HOST_CAT(HOST_DECLARED_, Origin), false},
 #define HOST_CLASS(Name, Origin, Iid, Clsid)                                                       \
@@ -24,7 +25,7 @@ inline constexpr std::array kInterfaces = {
 #undef HOST_END
 };
 
-inline constexpr std::array kMembers = {
+inline constexpr MemberRow kMembers[] = {
 #define HOST_INTERFACE(Name, Origin, Iid)
 #define HOST_CLASS(Name, Origin, Iid, Clsid)
 #define HOST_MEMBER(Interface, How, Name, Result, Params, Passing)                                 \
@@ -44,7 +45,7 @@ struct Mark {
     char what; // '(' an interface opens, 'm' a member, ')' an interface closes
     std::string_view name;
 };
-inline constexpr std::array kOrder = {
+inline constexpr Mark kOrder[] = {
 #define HOST_INTERFACE(Name, Origin, Iid) Mark{'(', #Name},
 #define HOST_CLASS(Name, Origin, Iid, Clsid) Mark{'(', #Name},
 #define HOST_MEMBER(Interface, Access, Name, Result, Params, Passing) Mark{'m', #Interface},
@@ -88,11 +89,11 @@ consteval bool passingFits(const MemberRow& m) {
 }
 
 consteval bool rowsFit() {
-    for (std::size_t i = 0; i < kMembers.size(); ++i) {
+    for (std::size_t i = 0; i < std::size(kMembers); ++i) {
         if (!passingFits(kMembers[i])) {
             return false;
         }
-        for (std::size_t j = i + 1; j < kMembers.size(); ++j) {
+        for (std::size_t j = i + 1; j < std::size(kMembers); ++j) {
             const MemberRow& a = kMembers[i];
             const MemberRow& b = kMembers[j];
             if (a.owner == b.owner && a.name == b.name && a.access == b.access) {
@@ -100,8 +101,8 @@ consteval bool rowsFit() {
             }
         }
     }
-    for (std::size_t i = 0; i < kInterfaces.size(); ++i) {
-        for (std::size_t j = i + 1; j < kInterfaces.size(); ++j) {
+    for (std::size_t i = 0; i < std::size(kInterfaces); ++i) {
+        for (std::size_t j = i + 1; j < std::size(kInterfaces); ++j) {
             if (kInterfaces[i].name == kInterfaces[j].name ||
                 kInterfaces[i].iid == kInterfaces[j].iid) {
                 return false;

@@ -114,7 +114,7 @@ TEST(ComAdapters, EveryInterfaceOfTheContractHasAnAdapterOfItsName) {
 
 TEST(ComAdapters, EveryMemberRowIsAMemberOfItsInterfacesShape) {
     const auto shapes = hostShapes();
-    ASSERT_EQ(shapes.size(), host::contract::kInterfaces.size());
+    ASSERT_EQ(shapes.size(), std::size(host::contract::kInterfaces));
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         const auto& row = host::contract::kInterfaces[i];
         SCOPED_TRACE(std::string(row.name));
