@@ -1,7 +1,9 @@
 #include "substitute/host.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <type_traits>
 
 #include "component/data_model_members.h"
 #include "hart/codec.h"
@@ -196,97 +198,43 @@ Ref<host::Object> Library::Create(const host::Guid& clsid, std::string_view name
     return recorder_->orNothing(make(clsid, name));
 }
 
+namespace {
+
+using Maker = Ref<host::Object> (*)(const std::shared_ptr<Recorder>&, Host*);
+
+template <class T> Ref<host::Object> makeObject(const std::shared_ptr<Recorder>& r, Host* host) {
+    if constexpr (std::is_constructible_v<T, const std::shared_ptr<Recorder>&, Host*>) {
+        return host::make<T>(r, host);
+    } else {
+        return host::make<T>(r);
+    }
+}
+
+struct CreatableClass {
+    std::string_view name;
+    Maker make;
+};
+
+// Every creatable class of the contract, made as the substitute object of the same name.
+constexpr std::array kCreatable = {
+#define HOST_INTERFACE(Name, Origin, Iid)
+#define HOST_CLASS(Name, Origin, Iid, Clsid) CreatableClass{#Name, &makeObject<Name>},
+#define HOST_MEMBER(Interface, How, Name, Result, Params, Passing)
+#define HOST_END(Name)
+#include "host/contract.def"
+#undef HOST_INTERFACE
+#undef HOST_CLASS
+#undef HOST_MEMBER
+#undef HOST_END
+};
+
+} // namespace
+
 Ref<host::Object> Library::make(const host::Guid& /*clsid*/, std::string_view name) {
-    const auto& r = recorder_;
-    if (name == "ItemRef") {
-        return host::make<ItemRef>(r);
-    }
-    if (name == "ItemList") {
-        return host::make<ItemList>(r);
-    }
-    if (name == "Variable") {
-        return host::make<Variable>(r, host_);
-    }
-    if (name == "VariableType") {
-        return host::make<VariableType>(r);
-    }
-    if (name == "EnumItem") {
-        return host::make<EnumItem>(r);
-    }
-    if (name == "BitEnumItem") {
-        return host::make<BitEnumItem>(r);
-    }
-    if (name == "StatusClassSet") {
-        return host::make<StatusClassSet>(r);
-    }
-    if (name == "OutputClassList") {
-        return host::make<OutputClassList>(r);
-    }
-    if (name == "OutputClass") {
-        return host::make<OutputClass>(r);
-    }
-    if (name == "IndexList") {
-        return host::make<IndexList>(r);
-    }
-    if (name == "Command") {
-        return host::make<Command>(r);
-    }
-    if (name == "Transaction") {
-        return host::make<Transaction>(r);
-    }
-    if (name == "DataItemList") {
-        return host::make<DataItemList>(r);
-    }
-    if (name == "DataItem") {
-        return host::make<DataItem>(r);
-    }
-    if (name == "ResponseCodeList") {
-        return host::make<ResponseCodeList>(r);
-    }
-    if (name == "ResponseCode") {
-        return host::make<ResponseCode>(r);
-    }
-    if (name == "RefreshRelation") {
-        return host::make<RefreshRelation>(r);
-    }
-    if (name == "UnitRelation") {
-        return host::make<UnitRelation>(r);
-    }
-    if (name == "ItemRefList") {
-        return host::make<ItemRefList>(r);
-    }
-    if (name == "Menu") {
-        return host::make<Menu>(r);
-    }
-    if (name == "MenuItemList") {
-        return host::make<MenuItemList>(r);
-    }
-    if (name == "MenuItem") {
-        return host::make<MenuItem>(r);
-    }
-    if (name == "ItemArray") {
-        return host::make<ItemArray>(r);
-    }
-    if (name == "ArrayElementList") {
-        return host::make<ArrayElementList>(r);
-    }
-    if (name == "ArrayElement") {
-        return host::make<ArrayElement>(r);
-    }
-    if (name == "ItemCollection") {
-        return host::make<ItemCollection>(r);
-    }
-    if (name == "CollectionMemberList") {
-        return host::make<CollectionMemberList>(r);
-    }
-    if (name == "CollectionMember") {
-        return host::make<CollectionMember>(r);
-    }
-    if (name == "Method") {
-        return host::make<Method>(r);
-    }
-    if (name == "ByteArray") {
-        return host::make<ByteArray>(r);
+    for (const CreatableClass& c : kCreatable) {
+        if (c.name == name) {
+            return c.make(recorder_, host_);
+        }
     }
     throw host::Error(host::kFail, u"The host has no creatable class " + host::fromUtf8(name));
 }

@@ -9,7 +9,7 @@ namespace substitute {
 Variable::Variable(const std::shared_ptr<Recorder>& r, Host* host)
     : Item(r), classes(host::make<ClassSet>(r)), type(host::make<VariableType>(r)), host_(host) {}
 
-Variant Variable::get_Value() {
+Variant Variable::serve(Tag<"Value">) {
     rec().enter();
     Variant v = host_ != nullptr ? host_->value(name()) : Variant();
     rec().record(*this, "Value", Access::Get, &v);
@@ -29,7 +29,14 @@ ItemCollection::ItemCollection(const std::shared_ptr<Recorder>& r)
 Method::Method(const std::shared_ptr<Recorder>& r)
     : Item(r), classes(host::make<MethodClassSet>(r)) {}
 
-std::u16string ByteArray::get_Text() {
+void ByteArray::keep(Tag<"Size">, std::int32_t s) {
+    if (s < 0) {
+        throw host::Error(host::kInvalidArg, u"A buffer size cannot be negative");
+    }
+    bytes.assign(static_cast<std::size_t>(s), 0);
+}
+
+std::u16string ByteArray::give(Tag<"Text">) const {
     std::u16string text;
     for (const auto b : bytes) {
         if (b == 0) {
@@ -37,18 +44,17 @@ std::u16string ByteArray::get_Text() {
         }
         text += static_cast<char16_t>(b);
     }
-    return rec().get(*this, "Text", text);
+    return text;
 }
 
-void ByteArray::put_Text(std::u16string_view t) {
-    rec().let(*this, "Text", t);
+void ByteArray::keep(Tag<"Text">, std::u16string_view t) {
     std::fill(bytes.begin(), bytes.end(), 0);
     for (std::size_t i = 0; i < t.size() && i < bytes.size(); ++i) {
         bytes[i] = static_cast<std::uint8_t>(t[i] & 0xFF);
     }
 }
 
-std::uint8_t ByteArray::get_Element(std::int32_t i) {
+std::uint8_t ByteArray::serve(Tag<"Element">, std::int32_t i) {
     rec().enter();
     if (i < 0 || static_cast<std::size_t>(i) >= bytes.size()) {
         throw host::Error(host::kInvalidArg, u"Buffer index out of range");

@@ -1,5 +1,6 @@
-// In-memory host objects. Each member records itself through the Recorder and then keeps
-// what was set in plain public fields, which tests and tools read directly.
+// In-memory host objects. Each member records itself through the Recorder (Recording, from the
+// contract's rows) and then keeps what was set in plain public fields, which tests and tools
+// read directly; the hooks below say which field each member keeps.
 #pragma once
 
 #include <map>
@@ -10,26 +11,12 @@
 
 #include "host/host.h"
 #include "substitute/recorder.h"
+#include "substitute/recording.h"
 
 namespace substitute {
 
 using host::Ref;
 using host::Variant;
-
-// Base of every substitute object: the recorder it reports to, and its host class name.
-template <class First, class... More>
-class Hosted : public host::Implements<First, More...>, public Tracked {
-  public:
-    explicit Hosted(std::shared_ptr<Recorder> recorder) : recorder_(std::move(recorder)) {}
-    [[nodiscard]] std::string_view TypeName() const noexcept override { return First::kName; }
-
-  protected:
-    [[nodiscard]] Recorder& rec() const { return *recorder_; }
-    [[nodiscard]] const std::shared_ptr<Recorder>& recorder() const { return recorder_; }
-
-  private:
-    std::shared_ptr<Recorder> recorder_;
-};
 
 // Inserts at the front for (1, 0), appends otherwise.
 template <class T> void insertAt(std::vector<T>& items, T item, std::int32_t before) {
@@ -40,13 +27,30 @@ template <class T> void insertAt(std::vector<T>& items, T item, std::int32_t bef
     }
 }
 
-class ItemRef final : public Hosted<host::ItemRef> {
+// A list that keeps what is added, in order.
+template <class I, class Self, class T> class List : public Recording<I, Self> {
   public:
-    using Hosted::Hosted;
-    std::u16string get_Name() override { return rec().get(*this, "Name", name); }
-    std::int32_t get_Kind() override { return rec().get(*this, "Kind", kind); }
-    void Define(std::u16string_view n, std::int32_t k) override {
-        rec().call(*this, "Define", n, k);
+    using Recording<I, Self>::Recording;
+    void keep(Tag<"Add">, const T& item) { items.push_back(item); }
+    std::vector<T> items;
+};
+
+// A list that keeps what is added at the position Add(item, before, after) names.
+template <class I, class Self, class T> class PositionedList : public Recording<I, Self> {
+  public:
+    using Recording<I, Self>::Recording;
+    void keep(Tag<"Add">, const T& item, std::int32_t before, std::int32_t /*after*/) {
+        insertAt(items, item, before);
+    }
+    std::vector<T> items;
+};
+
+class ItemRef final : public Recording<host::ItemRef, ItemRef> {
+  public:
+    using Recording::Recording;
+    auto& field(Tag<"Name">) { return name; }
+    auto& field(Tag<"Kind">) { return kind; }
+    void keep(Tag<"Define">, std::u16string_view n, std::int32_t k) {
         name = n;
         kind = k;
     }
@@ -54,33 +58,20 @@ class ItemRef final : public Hosted<host::ItemRef> {
     std::int32_t kind = -1;
 };
 
-class ItemList final : public Hosted<host::ItemList> {
+class ItemList final : public PositionedList<host::ItemList, ItemList, Ref<host::ItemRef>> {
   public:
-    using Hosted::Hosted;
-    void Add(const Ref<host::ItemRef>& item, std::int32_t before, std::int32_t after) override {
-        rec().call(*this, "Add", item, before, after);
-        insertAt(items, item, before);
-    }
-    std::vector<Ref<host::ItemRef>> items;
+    using PositionedList::PositionedList;
 };
 
-class ItemDefinition final : public Hosted<host::ItemDefinition> {
+class ItemDefinition final : public Recording<host::ItemDefinition, ItemDefinition> {
   public:
     ItemDefinition(std::shared_ptr<Recorder> r, host::Object* owner)
-        : Hosted(std::move(r)), owner_(owner) {}
-    Ref<host::ItemRef> get_Ref() override { return rec().get(*this, "Ref", ref); }
-    Ref<host::Variable> get_AsVariable() override {
-        return rec().get(*this, "AsVariable", as<host::Variable>());
-    }
-    Ref<host::Method> get_AsMethod() override {
-        return rec().get(*this, "AsMethod", as<host::Method>());
-    }
-    Ref<host::ItemArray> get_AsArray() override {
-        return rec().get(*this, "AsArray", as<host::ItemArray>());
-    }
-    Ref<host::ItemCollection> get_AsCollection() override {
-        return rec().get(*this, "AsCollection", as<host::ItemCollection>());
-    }
+        : Recording(std::move(r)), owner_(owner) {}
+    auto& field(Tag<"Ref">) { return ref; }
+    Ref<host::Variable> give(Tag<"AsVariable">) const { return as<host::Variable>(); }
+    Ref<host::Method> give(Tag<"AsMethod">) const { return as<host::Method>(); }
+    Ref<host::ItemArray> give(Tag<"AsArray">) const { return as<host::ItemArray>(); }
+    Ref<host::ItemCollection> give(Tag<"AsCollection">) const { return as<host::ItemCollection>(); }
     // The item this definition belongs to (not owned: the item owns its definition).
     [[nodiscard]] host::Object* owner() const { return owner_; }
     Ref<host::ItemRef> ref;
@@ -91,19 +82,17 @@ class ItemDefinition final : public Hosted<host::ItemDefinition> {
 };
 
 // The shared shape of registered items: Init binds the reference, Definition hands out the
-// generic item. The definition refers back to its item without owning it.
-template <class I> class Item : public Hosted<I> {
+// generic item. The definition refers back to its item without owning it. An item that has
+// hooks of its own brings these in with `using Item::field; using Item::keep;`.
+template <class I, class Self> class Item : public Recording<I, Self> {
   public:
     explicit Item(std::shared_ptr<Recorder> r)
-        : Hosted<I>(r), definition(host::make<ItemDefinition>(r, this)) {}
-    void Init(const Ref<host::ItemRef>& r) override {
-        this->rec().call(*this, "Init", r);
+        : Recording<I, Self>(r), definition(host::make<ItemDefinition>(r, this)) {}
+    void keep(Tag<"Init">, const Ref<host::ItemRef>& r) {
         ref = r;
         definition->ref = r;
     }
-    Ref<host::ItemDefinition> get_Definition() override {
-        return this->rec().get(*this, "Definition", Ref<host::ItemDefinition>(definition));
-    }
+    auto& field(Tag<"Definition">) { return definition; }
     [[nodiscard]] const std::u16string& name() const {
         static const std::u16string none;
         return ref ? static_cast<ItemRef*>(ref.get())->name : none;
@@ -114,111 +103,56 @@ template <class I> class Item : public Hosted<I> {
 
 // ---- variables ----
 
-class ClassSet final : public Hosted<host::ClassSet> {
+class ClassSet final : public Recording<host::ClassSet, ClassSet> {
   public:
-    using Hosted::Hosted;
-    void put_Flag(std::int32_t code, bool value) override {
-        rec().let(*this, "Flag", code, value);
-        flags[code] = value;
-    }
+    using Recording::Recording;
+    auto& field(Tag<"Flag">) { return flags; }
     std::map<std::int32_t, bool> flags;
 };
 
-class EnumItem final : public Hosted<host::EnumItem> {
+class EnumItem final : public Recording<host::EnumItem, EnumItem> {
   public:
-    using Hosted::Hosted;
-    void put_Value(std::int32_t v) override {
-        rec().let(*this, "Value", v);
-        value = v;
-    }
-    std::u16string get_Description() override {
-        return rec().get(*this, "Description", description);
-    }
-    void put_Description(std::u16string_view t) override {
-        rec().let(*this, "Description", t);
-        description = t;
-    }
-    void put_Help(std::u16string_view t) override {
-        rec().let(*this, "Help", t);
-        help = t;
-    }
+    using Recording::Recording;
+    auto& field(Tag<"Value">) { return value; }
+    auto& field(Tag<"Description">) { return description; }
+    auto& field(Tag<"Help">) { return help; }
     std::int32_t value = 0;
     std::u16string description, help;
 };
 
-class OutputClass final : public Hosted<host::OutputClass> {
+class OutputClass final : public Recording<host::OutputClass, OutputClass> {
   public:
-    using Hosted::Hosted;
-    void put_Flag(std::int32_t code, bool v) override {
-        rec().let(*this, "Flag", code, v);
-        flags[code] = v;
-    }
-    void put_OutputKind(std::int32_t k) override {
-        rec().let(*this, "OutputKind", k);
-        kind = k;
-    }
+    using Recording::Recording;
+    auto& field(Tag<"Flag">) { return flags; }
+    auto& field(Tag<"OutputKind">) { return kind; }
     std::map<std::int32_t, bool> flags;
     std::int32_t kind = -1;
 };
 
-class OutputClassList final : public Hosted<host::OutputClassList> {
+class OutputClassList final
+    : public List<host::OutputClassList, OutputClassList, Ref<host::OutputClass>> {
   public:
-    using Hosted::Hosted;
-    void Add(const Ref<host::OutputClass>& item) override {
-        rec().call(*this, "Add", item);
-        items.push_back(item);
-    }
-    std::vector<Ref<host::OutputClass>> items;
+    using List::List;
 };
 
-class StatusClassSet final : public Hosted<host::StatusClassSet> {
+class StatusClassSet final : public Recording<host::StatusClassSet, StatusClassSet> {
   public:
-    using Hosted::Hosted;
-    Ref<host::OutputClassList> get_OutputClasses() override {
-        return rec().get(*this, "OutputClasses", outputClasses);
-    }
-    void putref_OutputClasses(const Ref<host::OutputClassList>& l) override {
-        rec().set(*this, "OutputClasses", l);
-        outputClasses = l;
-    }
-    void put_Flag(std::int32_t code, bool v) override {
-        rec().let(*this, "Flag", code, v);
-        flags[code] = v;
-    }
+    using Recording::Recording;
+    auto& field(Tag<"OutputClasses">) { return outputClasses; }
+    auto& field(Tag<"Flag">) { return flags; }
     Ref<host::OutputClassList> outputClasses;
     std::map<std::int32_t, bool> flags;
 };
 
-class BitEnumItem final : public Hosted<host::BitEnumItem> {
+class BitEnumItem final : public Recording<host::BitEnumItem, BitEnumItem> {
   public:
-    using Hosted::Hosted;
-    void put_Value(std::int32_t v) override {
-        rec().let(*this, "Value", v);
-        value = v;
-    }
-    void put_Description(std::u16string_view t) override {
-        rec().let(*this, "Description", t);
-        description = t;
-    }
-    void put_Help(std::u16string_view t) override {
-        rec().let(*this, "Help", t);
-        help = t;
-    }
-    void putref_Classes(const Ref<host::ClassSet>& c) override {
-        rec().set(*this, "Classes", c);
-        classes = c;
-    }
-    Ref<host::StatusClassSet> get_StatusClasses() override {
-        return rec().get(*this, "StatusClasses", statusClasses);
-    }
-    void putref_StatusClasses(const Ref<host::StatusClassSet>& c) override {
-        rec().set(*this, "StatusClasses", c);
-        statusClasses = c;
-    }
-    void putref_Actions(const Ref<host::ItemRef>& a) override {
-        rec().set(*this, "Actions", a);
-        actions = a;
-    }
+    using Recording::Recording;
+    auto& field(Tag<"Value">) { return value; }
+    auto& field(Tag<"Description">) { return description; }
+    auto& field(Tag<"Help">) { return help; }
+    auto& field(Tag<"Classes">) { return classes; }
+    auto& field(Tag<"StatusClasses">) { return statusClasses; }
+    auto& field(Tag<"Actions">) { return actions; }
     std::int32_t value = 0;
     std::u16string description, help;
     Ref<host::ClassSet> classes;
@@ -226,90 +160,42 @@ class BitEnumItem final : public Hosted<host::BitEnumItem> {
     Ref<host::ItemRef> actions;
 };
 
-class IndexList final : public Hosted<host::IndexList> {
+class IndexList final : public Recording<host::IndexList, IndexList> {
   public:
-    using Hosted::Hosted;
-    void Add(const Variant& v) override {
-        rec().call(*this, "Add", v);
-        values.push_back(v);
-    }
+    using Recording::Recording;
+    void keep(Tag<"Add">, const Variant& v) { values.push_back(v); }
     std::vector<Variant> values;
 };
 
-class VariableType final : public Hosted<host::VariableType> {
+class VariableType final : public Recording<host::VariableType, VariableType> {
   public:
-    using Hosted::Hosted;
-    void put_TypeCode(std::int32_t c) override {
-        rec().let(*this, "TypeCode", c);
-        typeCode = c;
-    }
-    void put_Size(std::int16_t s) override {
-        rec().let(*this, "Size", s);
-        size = s;
-    }
-    void put_RangeCount(std::int16_t c) override {
-        rec().let(*this, "RangeCount", c);
-        rangeCount = c;
-    }
-    void put_MinValue(std::int32_t range, const Variant& v) override {
-        rec().let(*this, "MinValue", range, v);
-        minValue[range] = v;
-    }
-    void put_MaxValue(std::int32_t range, const Variant& v) override {
-        rec().let(*this, "MaxValue", range, v);
-        maxValue[range] = v;
-    }
-    void put_ScalingFactor(const Variant& v) override {
-        rec().let(*this, "ScalingFactor", v);
-        scalingFactor = v;
-    }
-    void put_DisplayFormat(std::u16string_view f) override {
-        rec().let(*this, "DisplayFormat", f);
-        displayFormat = f;
-    }
-    void put_EditFormat(std::u16string_view f) override {
-        rec().let(*this, "EditFormat", f);
-        editFormat = f;
-    }
-    void put_DefaultValue(std::int32_t v) override {
-        rec().let(*this, "DefaultValue", v);
-        defaultValue = v;
-    }
-    void put_HighestBit(std::int32_t b) override {
-        rec().let(*this, "HighestBit", b);
-        highestBit = b;
-    }
-    Ref<host::EnumItem> get_ItemOf(std::int32_t v) override {
-        Ref<host::EnumItem> found;
+    using Recording::Recording;
+    auto& field(Tag<"TypeCode">) { return typeCode; }
+    auto& field(Tag<"Size">) { return size; }
+    auto& field(Tag<"RangeCount">) { return rangeCount; }
+    auto& field(Tag<"MinValue">) { return minValue; }
+    auto& field(Tag<"MaxValue">) { return maxValue; }
+    auto& field(Tag<"ScalingFactor">) { return scalingFactor; }
+    auto& field(Tag<"DisplayFormat">) { return displayFormat; }
+    auto& field(Tag<"EditFormat">) { return editFormat; }
+    auto& field(Tag<"DefaultValue">) { return defaultValue; }
+    auto& field(Tag<"HighestBit">) { return highestBit; }
+    auto& field(Tag<"IndexedArray">) { return indexedArray; }
+    auto& field(Tag<"ValidIndexes">) { return validIndexes; }
+    // The entry added for that value, or Nothing.
+    Ref<host::EnumItem> give(Tag<"ItemOf">, std::int32_t v) const {
         for (const auto& [value, item] : items) {
             if (value == v) {
-                found = item;
-                break;
+                return item;
             }
         }
-        return rec().get(*this, "ItemOf", found, v);
+        return nullptr;
     }
-    void AddItem(std::int32_t v, const Ref<host::EnumItem>& item) override {
-        rec().call(*this, "AddItem", v, item);
+    void keep(Tag<"AddItem">, std::int32_t v, const Ref<host::EnumItem>& item) {
         items.emplace_back(v, item);
     }
-    void AddBit(std::int32_t mask, const Ref<host::BitEnumItem>& item) override {
-        rec().call(*this, "AddBit", mask, item);
+    void keep(Tag<"AddBit">, std::int32_t mask, const Ref<host::BitEnumItem>& item) {
         bits.emplace_back(mask, item);
-    }
-    Ref<host::ItemArray> get_IndexedArray() override {
-        return rec().get(*this, "IndexedArray", indexedArray);
-    }
-    void putref_IndexedArray(const Ref<host::ItemArray>& a) override {
-        rec().set(*this, "IndexedArray", a);
-        indexedArray = a;
-    }
-    Ref<host::IndexList> get_ValidIndexes() override {
-        return rec().get(*this, "ValidIndexes", validIndexes);
-    }
-    void putref_ValidIndexes(const Ref<host::IndexList>& l) override {
-        rec().set(*this, "ValidIndexes", l);
-        validIndexes = l;
     }
     std::optional<std::int32_t> typeCode;
     std::optional<std::int16_t> size, rangeCount;
@@ -325,53 +211,23 @@ class VariableType final : public Hosted<host::VariableType> {
 
 class Host;
 
-class Variable final : public Item<host::Variable> {
+class Variable final : public Item<host::Variable, Variable> {
   public:
     Variable(const std::shared_ptr<Recorder>& r, Host* host);
-    Ref<host::ClassSet> get_Classes() override { return rec().get(*this, "Classes", classes); }
-    void put_ConstantUnit(std::u16string_view u) override {
-        rec().let(*this, "ConstantUnit", u);
-        constantUnit = u;
-    }
-    void put_Help(std::u16string_view t) override {
-        rec().let(*this, "Help", t);
-        help = t;
-    }
-    void put_Label(std::u16string_view t) override {
-        rec().let(*this, "Label", t);
-        label = t;
-    }
-    void putref_PreEditActions(const Ref<host::ItemList>& l) override {
-        rec().set(*this, "PreEditActions", l);
-        preEditActions = l;
-    }
-    void putref_PostEditActions(const Ref<host::ItemList>& l) override {
-        rec().set(*this, "PostEditActions", l);
-        postEditActions = l;
-    }
-    void putref_PostReadActions(const Ref<host::ItemList>& l) override {
-        rec().set(*this, "PostReadActions", l);
-        postReadActions = l;
-    }
-    void putref_PostWriteActions(const Ref<host::ItemList>& l) override {
-        rec().set(*this, "PostWriteActions", l);
-        postWriteActions = l;
-    }
-    Ref<host::VariableType> get_Type() override { return rec().get(*this, "Type", type); }
-    void putref_Type(const Ref<host::VariableType>& t) override {
-        rec().set(*this, "Type", t);
-        type = t;
-    }
-    bool get_Validity() override { return rec().get(*this, "Validity", validity); }
-    void put_Validity(bool v) override {
-        rec().let(*this, "Validity", v);
-        validity = v;
-    }
-    void put_Handling(std::int32_t code, bool v) override {
-        rec().let(*this, "Handling", code, v);
-        handling[code] = v;
-    }
-    Variant get_Value() override;
+    using Item::field;
+    auto& field(Tag<"Classes">) { return classes; }
+    auto& field(Tag<"ConstantUnit">) { return constantUnit; }
+    auto& field(Tag<"Help">) { return help; }
+    auto& field(Tag<"Label">) { return label; }
+    auto& field(Tag<"PreEditActions">) { return preEditActions; }
+    auto& field(Tag<"PostEditActions">) { return postEditActions; }
+    auto& field(Tag<"PostReadActions">) { return postReadActions; }
+    auto& field(Tag<"PostWriteActions">) { return postWriteActions; }
+    auto& field(Tag<"Type">) { return type; }
+    auto& field(Tag<"Validity">) { return validity; }
+    auto& field(Tag<"Handling">) { return handling; }
+    // The current value from the host's parameter cache.
+    Variant serve(Tag<"Value">);
 
     Ref<ClassSet> classes;
     Ref<host::VariableType> type;
@@ -386,31 +242,15 @@ class Variable final : public Item<host::Variable> {
 
 // ---- commands ----
 
-class DataItem final : public Hosted<host::DataItem> {
+class DataItem final : public Recording<host::DataItem, DataItem> {
   public:
-    using Hosted::Hosted;
-    void put_Mask(std::int32_t m) override {
-        rec().let(*this, "Mask", m);
-        mask = m;
-    }
-    void put_IsIndex(bool v) override {
-        rec().let(*this, "IsIndex", v);
-        isIndex = v;
-    }
-    void put_IsInfo(bool v) override {
-        rec().let(*this, "IsInfo", v);
-        isInfo = v;
-    }
-    void put_Type(std::int32_t t) override {
-        rec().let(*this, "Type", t);
-        type = t;
-    }
-    void put_Constant(const Variant& v) override {
-        rec().let(*this, "Constant", v);
-        constant = v;
-    }
-    void putref_Ref(const Ref<host::ItemRef>& r) override {
-        rec().set(*this, "Ref", r);
+    using Recording::Recording;
+    auto& field(Tag<"Mask">) { return mask; }
+    auto& field(Tag<"IsIndex">) { return isIndex; }
+    auto& field(Tag<"IsInfo">) { return isInfo; }
+    auto& field(Tag<"Type">) { return type; }
+    auto& field(Tag<"Constant">) { return constant; }
+    void keep(Tag<"Ref">, const Ref<host::ItemRef>& r) {
         ref = r;
         refSet = true;
     }
@@ -420,102 +260,54 @@ class DataItem final : public Hosted<host::DataItem> {
     Ref<host::ItemRef> ref;
 };
 
-class DataItemList final : public Hosted<host::DataItemList> {
+class DataItemList final
+    : public PositionedList<host::DataItemList, DataItemList, Ref<host::DataItem>> {
   public:
-    using Hosted::Hosted;
-    void Add(const Ref<host::DataItem>& item, std::int32_t before, std::int32_t after) override {
-        rec().call(*this, "Add", item, before, after);
-        insertAt(items, item, before);
-    }
-    std::vector<Ref<host::DataItem>> items;
+    using PositionedList::PositionedList;
 };
 
-class Transaction final : public Hosted<host::Transaction> {
+class Transaction final : public Recording<host::Transaction, Transaction> {
   public:
-    using Hosted::Hosted;
-    void put_Number(std::int16_t n) override {
-        rec().let(*this, "Number", n);
-        number = n;
-    }
-    Ref<host::DataItemList> get_Request() override { return rec().get(*this, "Request", request); }
-    void putref_Request(const Ref<host::DataItemList>& l) override {
-        rec().set(*this, "Request", l);
-        request = l;
-    }
-    Ref<host::DataItemList> get_Reply() override { return rec().get(*this, "Reply", reply); }
-    void putref_Reply(const Ref<host::DataItemList>& l) override {
-        rec().set(*this, "Reply", l);
-        reply = l;
-    }
+    using Recording::Recording;
+    auto& field(Tag<"Number">) { return number; }
+    auto& field(Tag<"Request">) { return request; }
+    auto& field(Tag<"Reply">) { return reply; }
     std::optional<std::int16_t> number;
     Ref<host::DataItemList> request, reply;
 };
 
-class TransactionList final : public Hosted<host::TransactionList> {
+class TransactionList final
+    : public List<host::TransactionList, TransactionList, Ref<host::Transaction>> {
   public:
-    using Hosted::Hosted;
-    void Add(const Ref<host::Transaction>& t) override {
-        rec().call(*this, "Add", t);
-        items.push_back(t);
-    }
-    std::vector<Ref<host::Transaction>> items;
+    using List::List;
 };
 
-class ResponseCode final : public Hosted<host::ResponseCode> {
+class ResponseCode final : public Recording<host::ResponseCode, ResponseCode> {
   public:
-    using Hosted::Hosted;
-    void put_Value(std::int16_t v) override {
-        rec().let(*this, "Value", v);
-        value = v;
-    }
-    void put_Description(std::u16string_view t) override {
-        rec().let(*this, "Description", t);
-        description = t;
-    }
-    void put_Help(std::u16string_view t) override {
-        rec().let(*this, "Help", t);
-        help = t;
-    }
-    void put_Type(std::int32_t t) override {
-        rec().let(*this, "Type", t);
-        type = t;
-    }
+    using Recording::Recording;
+    auto& field(Tag<"Value">) { return value; }
+    auto& field(Tag<"Description">) { return description; }
+    auto& field(Tag<"Help">) { return help; }
+    auto& field(Tag<"Type">) { return type; }
     std::int16_t value = 0;
     std::u16string description, help;
     std::int32_t type = -1;
 };
 
-class ResponseCodeList final : public Hosted<host::ResponseCodeList> {
+class ResponseCodeList final
+    : public List<host::ResponseCodeList, ResponseCodeList, Ref<host::ResponseCode>> {
   public:
-    using Hosted::Hosted;
-    void Add(const Ref<host::ResponseCode>& c) override {
-        rec().call(*this, "Add", c);
-        items.push_back(c);
-    }
-    std::vector<Ref<host::ResponseCode>> items;
+    using List::List;
 };
 
-class Command final : public Item<host::Command> {
+class Command final : public Item<host::Command, Command> {
   public:
     explicit Command(const std::shared_ptr<Recorder>& r);
-    void put_Number(std::int16_t n) override {
-        rec().let(*this, "Number", n);
-        number = n;
-    }
-    Ref<host::TransactionList> get_Transactions() override {
-        return rec().get(*this, "Transactions", transactions);
-    }
-    Ref<host::ResponseCodeList> get_ResponseCodes() override {
-        return rec().get(*this, "ResponseCodes", responseCodes);
-    }
-    void putref_ResponseCodes(const Ref<host::ResponseCodeList>& l) override {
-        rec().set(*this, "ResponseCodes", l);
-        responseCodes = l;
-    }
-    void put_Operation(std::int32_t o) override {
-        rec().let(*this, "Operation", o);
-        operation = o;
-    }
+    using Item::field;
+    auto& field(Tag<"Number">) { return number; }
+    auto& field(Tag<"Transactions">) { return transactions; }
+    auto& field(Tag<"ResponseCodes">) { return responseCodes; }
+    auto& field(Tag<"Operation">) { return operation; }
     std::optional<std::int16_t> number;
     std::optional<std::int32_t> operation;
     Ref<host::TransactionList> transactions;
@@ -524,252 +316,151 @@ class Command final : public Item<host::Command> {
 
 // ---- relations ----
 
-class ItemRefList final : public Hosted<host::ItemRefList> {
+class ItemRefList final : public List<host::ItemRefList, ItemRefList, Ref<host::ItemRef>> {
   public:
-    using Hosted::Hosted;
-    void Add(const Ref<host::ItemRef>& r) override {
-        rec().call(*this, "Add", r);
-        items.push_back(r);
-    }
-    std::vector<Ref<host::ItemRef>> items;
+    using List::List;
 };
 
-class RefreshRelation final : public Item<host::RefreshRelation> {
+class RefreshRelation final : public Item<host::RefreshRelation, RefreshRelation> {
   public:
+    using Item::field;
     using Item::Item;
-    Ref<host::ItemRefList> get_UpdateItems() override {
-        return rec().get(*this, "UpdateItems", updateItems);
-    }
-    void putref_UpdateItems(const Ref<host::ItemRefList>& l) override {
-        rec().set(*this, "UpdateItems", l);
-        updateItems = l;
-    }
-    Ref<host::ItemRefList> get_WatchItems() override {
-        return rec().get(*this, "WatchItems", watchItems);
-    }
-    void putref_WatchItems(const Ref<host::ItemRefList>& l) override {
-        rec().set(*this, "WatchItems", l);
-        watchItems = l;
-    }
+    auto& field(Tag<"UpdateItems">) { return updateItems; }
+    auto& field(Tag<"WatchItems">) { return watchItems; }
     Ref<host::ItemRefList> updateItems, watchItems;
 };
 
-class UnitRelation final : public Item<host::UnitRelation> {
+class UnitRelation final : public Item<host::UnitRelation, UnitRelation> {
   public:
+    using Item::field;
     using Item::Item;
-    Ref<host::ItemRefList> get_DependentItems() override {
-        return rec().get(*this, "DependentItems", dependentItems);
-    }
-    void putref_DependentItems(const Ref<host::ItemRefList>& l) override {
-        rec().set(*this, "DependentItems", l);
-        dependentItems = l;
-    }
-    void putref_UnitItem(const Ref<host::ItemRef>& r) override {
-        rec().set(*this, "UnitItem", r);
-        unitItem = r;
-    }
+    auto& field(Tag<"DependentItems">) { return dependentItems; }
+    auto& field(Tag<"UnitItem">) { return unitItem; }
     Ref<host::ItemRefList> dependentItems;
     Ref<host::ItemRef> unitItem;
 };
 
 // ---- menus ----
 
-class MenuItem final : public Hosted<host::MenuItem> {
+class MenuItem final : public Recording<host::MenuItem, MenuItem> {
   public:
-    using Hosted::Hosted;
-    void putref_Ref(const Ref<host::ItemRef>& r) override {
-        rec().set(*this, "Ref", r);
-        ref = r;
-    }
-    void put_Qualifier(std::int32_t code, bool v) override {
-        rec().let(*this, "Qualifier", code, v);
-        qualifiers[code] = v;
-    }
+    using Recording::Recording;
+    auto& field(Tag<"Ref">) { return ref; }
+    auto& field(Tag<"Qualifier">) { return qualifiers; }
     Ref<host::ItemRef> ref;
     std::map<std::int32_t, bool> qualifiers;
 };
 
-class MenuItemList final : public Hosted<host::MenuItemList> {
+class MenuItemList final
+    : public PositionedList<host::MenuItemList, MenuItemList, Ref<host::MenuItem>> {
   public:
-    using Hosted::Hosted;
-    void Add(const Ref<host::MenuItem>& item, std::int32_t before, std::int32_t after) override {
-        rec().call(*this, "Add", item, before, after);
-        insertAt(items, item, before);
-    }
-    std::vector<Ref<host::MenuItem>> items;
+    using PositionedList::PositionedList;
 };
 
-class Menu final : public Item<host::Menu> {
+class Menu final : public Item<host::Menu, Menu> {
   public:
+    using Item::field;
     using Item::Item;
-    Ref<host::MenuItemList> get_Items() override { return rec().get(*this, "Items", items); }
-    void putref_Items(const Ref<host::MenuItemList>& l) override {
-        rec().set(*this, "Items", l);
-        items = l;
-    }
-    void put_Label(std::u16string_view t) override {
-        rec().let(*this, "Label", t);
-        label = t;
-    }
+    auto& field(Tag<"Items">) { return items; }
+    auto& field(Tag<"Label">) { return label; }
     Ref<host::MenuItemList> items;
     std::optional<std::u16string> label;
 };
 
 // ---- item arrays and collections ----
 
-class ArrayElement final : public Hosted<host::ArrayElement> {
+class ArrayElement final : public Recording<host::ArrayElement, ArrayElement> {
   public:
-    using Hosted::Hosted;
-    std::int16_t get_Index() override { return rec().get(*this, "Index", index); }
-    void put_Index(std::int16_t i) override {
-        rec().let(*this, "Index", i);
-        index = i;
-    }
-    void put_Description(std::u16string_view t) override {
-        rec().let(*this, "Description", t);
-        description = t;
-    }
-    void put_Help(std::u16string_view t) override {
-        rec().let(*this, "Help", t);
-        help = t;
-    }
-    void putref_Ref(const Ref<host::ItemRef>& r) override {
-        rec().set(*this, "Ref", r);
-        ref = r;
-    }
+    using Recording::Recording;
+    auto& field(Tag<"Index">) { return index; }
+    auto& field(Tag<"Description">) { return description; }
+    auto& field(Tag<"Help">) { return help; }
+    auto& field(Tag<"Ref">) { return ref; }
     std::int16_t index = 0;
     std::u16string description, help;
     Ref<host::ItemRef> ref;
 };
 
-class ArrayElementList final : public Hosted<host::ArrayElementList> {
+class ArrayElementList final
+    : public PositionedList<host::ArrayElementList, ArrayElementList, Ref<host::ArrayElement>> {
   public:
-    using Hosted::Hosted;
-    void Add(const Ref<host::ArrayElement>& item, std::int32_t before,
-             std::int32_t after) override {
-        rec().call(*this, "Add", item, before, after);
-        insertAt(items, item, before);
-    }
-    std::vector<Ref<host::ArrayElement>> Enumerate() override {
-        rec().get(*this, "_NewEnum", std::int32_t(items.size()));
-        return items;
-    }
-    std::vector<Ref<host::ArrayElement>> items;
+    using PositionedList::PositionedList;
+    auto& field(Tag<"_NewEnum">) { return items; }
 };
 
-class ItemArray final : public Item<host::ItemArray> {
+class ItemArray final : public Item<host::ItemArray, ItemArray> {
   public:
     explicit ItemArray(const std::shared_ptr<Recorder>& r);
-    Ref<host::ArrayElementList> get_Elements() override {
-        return rec().get(*this, "Elements", elements);
-    }
-    void putref_Elements(const Ref<host::ArrayElementList>& l) override {
-        rec().set(*this, "Elements", l);
-        elements = l;
-    }
+    using Item::field;
+    auto& field(Tag<"Elements">) { return elements; }
     Ref<host::ArrayElementList> elements;
 };
 
-class CollectionMember final : public Hosted<host::CollectionMember> {
+class CollectionMember final : public Recording<host::CollectionMember, CollectionMember> {
   public:
-    using Hosted::Hosted;
-    void put_MemberName(std::u16string_view n) override {
-        rec().let(*this, "MemberName", n);
-        memberName = n;
-    }
-    void put_Description(std::u16string_view t) override {
-        rec().let(*this, "Description", t);
-        description = t;
-    }
-    void put_Help(std::u16string_view t) override {
-        rec().let(*this, "Help", t);
-        help = t;
-    }
-    void putref_Ref(const Ref<host::ItemRef>& r) override {
-        rec().set(*this, "Ref", r);
-        ref = r;
-    }
+    using Recording::Recording;
+    auto& field(Tag<"MemberName">) { return memberName; }
+    auto& field(Tag<"Description">) { return description; }
+    auto& field(Tag<"Help">) { return help; }
+    auto& field(Tag<"Ref">) { return ref; }
     std::u16string memberName, description, help;
     Ref<host::ItemRef> ref;
 };
 
-class CollectionMemberList final : public Hosted<host::CollectionMemberList> {
+class CollectionMemberList final
+    : public List<host::CollectionMemberList, CollectionMemberList, Ref<host::CollectionMember>> {
   public:
-    using Hosted::Hosted;
-    void Add(const Ref<host::CollectionMember>& m) override {
-        rec().call(*this, "Add", m);
-        items.push_back(m);
-    }
-    std::vector<Ref<host::CollectionMember>> items;
+    using List::List;
 };
 
-class ItemCollection final : public Item<host::ItemCollection> {
+class ItemCollection final : public Item<host::ItemCollection, ItemCollection> {
   public:
     explicit ItemCollection(const std::shared_ptr<Recorder>& r);
-    Ref<host::CollectionMemberList> get_Members() override {
-        return rec().get(*this, "Members", members);
-    }
-    void putref_Members(const Ref<host::CollectionMemberList>& l) override {
-        rec().set(*this, "Members", l);
-        members = l;
-    }
-    void put_Label(std::u16string_view t) override {
-        rec().let(*this, "Label", t);
-        label = t;
-    }
+    using Item::field;
+    auto& field(Tag<"Members">) { return members; }
+    auto& field(Tag<"Label">) { return label; }
     Ref<host::CollectionMemberList> members;
     std::optional<std::u16string> label;
 };
 
 // ---- methods ----
 
-class MethodClassSet final : public Hosted<host::MethodClassSet> {
+class MethodClassSet final : public Recording<host::MethodClassSet, MethodClassSet> {
   public:
-    using Hosted::Hosted;
-    void put_Flag(std::int32_t i, bool v) override {
-        rec().let(*this, "Flag", i, v);
-        flags[i] = v;
-    }
+    using Recording::Recording;
+    auto& field(Tag<"Flag">) { return flags; }
     std::map<std::int32_t, bool> flags;
 };
 
-class Method final : public Item<host::Method> {
+class Method final : public Item<host::Method, Method> {
   public:
     explicit Method(const std::shared_ptr<Recorder>& r);
-    void put_Label(std::u16string_view t) override {
-        rec().let(*this, "Label", t);
-        label = t;
-    }
-    void put_Help(std::u16string_view t) override {
-        rec().let(*this, "Help", t);
-        help = t;
-    }
-    Ref<host::MethodClassSet> get_Classes() override {
-        return rec().get(*this, "Classes", Ref<host::MethodClassSet>(classes));
-    }
-    bool get_Validity() override { return rec().get(*this, "Validity", validity); }
+    using Item::field;
+    auto& field(Tag<"Label">) { return label; }
+    auto& field(Tag<"Help">) { return help; }
+    auto& field(Tag<"Classes">) { return classes; }
+    auto& field(Tag<"Validity">) { return validity; }
     std::optional<std::u16string> label, help;
     Ref<MethodClassSet> classes;
     bool validity = true;
 };
 
-class ByteArray final : public Hosted<host::ByteArray> {
+class ByteArray final : public Recording<host::ByteArray, ByteArray> {
   public:
-    using Hosted::Hosted;
-    void put_Size(std::int32_t s) override {
-        rec().let(*this, "Size", s);
-        if (s < 0) {
-            throw host::Error(host::kInvalidArg, u"A buffer size cannot be negative");
-        }
-        bytes.assign(static_cast<std::size_t>(s), 0);
-    }
-    std::u16string get_Text() override;
-    void put_Text(std::u16string_view t) override;
-    std::uint8_t get_Element(std::int32_t i) override;
+    using Recording::Recording;
+    // A negative size is refused after it is recorded.
+    void keep(Tag<"Size">, std::int32_t s);
+    // The bytes up to the first zero.
+    std::u16string give(Tag<"Text">) const;
+    // The low byte of each character, zero-filled, cut at the size.
+    void keep(Tag<"Text">, std::u16string_view t);
+    // An index outside the buffer fails before the call is recorded.
+    std::uint8_t serve(Tag<"Element">, std::int32_t i);
     std::vector<std::uint8_t> bytes;
 };
 
-// A host collection of ItemRef objects (the registered abort methods).
+// A host collection of ItemRef objects (the registered abort methods). It journals Add with
+// the item alone and is written by hand.
 class ItemRefCollection final : public Hosted<host::Collection> {
   public:
     using Hosted::Hosted;

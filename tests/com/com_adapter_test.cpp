@@ -2,8 +2,13 @@
 // given for, and a call through an adapter reaching the host object by name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "com_session.h"
 #include "component/com/foreign.h"
+#include "host/contract_table.h"
+#include "host_shapes.h"
 
 namespace comtest {
 namespace {
@@ -34,6 +39,106 @@ TEST(ComAdapters, HostDeclaredInterfacesMustBeOfferedOthersAreReachedByName) {
         ADD_FAILURE() << "a missing member must fail";
     } catch (const host::Error& e) {
         EXPECT_EQ(e.code(), static_cast<std::int32_t>(DISP_E_UNKNOWNNAME));
+    }
+}
+
+// An IDispatch that offers every interface it is asked for and has no members.
+class OffersAll final : public IDispatch {
+  public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID /*iid*/, void** out) override {
+        *out = static_cast<IDispatch*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+    ULONG STDMETHODCALLTYPE Release() override { return --refs_; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT /*index*/, LCID /*lcid*/,
+                                          ITypeInfo** /*info*/) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID /*iid*/, LPOLESTR* /*names*/, UINT /*count*/,
+                                            LCID /*lcid*/, DISPID* /*ids*/) override {
+        return DISP_E_UNKNOWNNAME;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID /*id*/, REFIID /*iid*/, LCID /*lcid*/, WORD /*flags*/,
+                                     DISPPARAMS* /*params*/, VARIANT* /*result*/,
+                                     EXCEPINFO* /*error*/, UINT* /*bad*/) override {
+        return DISP_E_MEMBERNOTFOUND;
+    }
+    [[nodiscard]] ULONG refs() const { return refs_; }
+
+  private:
+    ULONG refs_ = 1;
+};
+
+std::u16string wide(std::string_view ascii) {
+    return {ascii.begin(), ascii.end()};
+}
+
+WORD dispatchAccess(host::contract::Access access) {
+    using host::contract::Access;
+    switch (access) {
+    case Access::Get:
+        return DISPATCH_PROPERTYGET;
+    case Access::Let:
+        return DISPATCH_PROPERTYPUT;
+    case Access::Set:
+        return DISPATCH_PROPERTYPUTREF;
+    case Access::Call:
+    case Access::Each:
+        break;
+    }
+    return DISPATCH_METHOD;
+}
+
+TEST(ComAdapters, EveryInterfaceOfTheContractHasAnAdapterOfItsName) {
+    OffersAll all;
+    substitute::Host host;
+    substitute::Recorder::Suspend quiet(host.recorder());
+    auto itemRef = toCom(host.library().Create({}, "ItemRef"));
+    for (const auto& row : host::contract::kInterfaces) {
+        SCOPED_TRACE(std::string(row.name));
+        host::Ref<host::Object> adapter(com::adapterFor(row.iid, &all));
+        ASSERT_NE(adapter.get(), nullptr);
+        EXPECT_EQ(adapter->TypeName(), row.name);
+        // Over an object that offers only ItemRef, a declared interface is refused.
+        host::Ref<host::Object> overItemRef(com::adapterFor(row.iid, itemRef.get()));
+        EXPECT_EQ(overItemRef.get() != nullptr, !row.declaredByHost || row.name == "ItemRef");
+    }
+    EXPECT_EQ(all.refs(), 1U);
+}
+
+TEST(ComAdapters, EveryMemberRowIsAMemberOfItsInterfacesShape) {
+    const auto shapes = hostShapes();
+    ASSERT_EQ(shapes.size(), std::size(host::contract::kInterfaces));
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        const auto& row = host::contract::kInterfaces[i];
+        SCOPED_TRACE(std::string(row.name));
+        EXPECT_EQ(shapes[i].iid, row.iid);
+        std::size_t members = 0;
+        bool each = false;
+        for (const auto& m : host::contract::kMembers) {
+            if (m.owner != row.name) {
+                continue;
+            }
+            if (m.access == host::contract::Access::Each) {
+                each = true;
+                continue;
+            }
+            ++members;
+            const std::u16string name = wide(m.name);
+            const auto found = std::find_if(
+                shapes[i].members.begin(), shapes[i].members.end(), [&](const com::Member& s) {
+                    return s.name == name && s.access == dispatchAccess(m.access);
+                });
+            EXPECT_NE(found, shapes[i].members.end()) << std::string(m.name);
+        }
+        EXPECT_EQ(shapes[i].members.size(), members);
+        EXPECT_EQ(shapes[i].enumerate != nullptr, each);
     }
 }
 

@@ -26,38 +26,17 @@ struct HostClass {
 template <class T> constexpr HostClass hostClass() {
     return {T::kClsid, T::kName};
 }
+// Every creatable class of the contract.
 constexpr HostClass kHostClasses[] = {
-    hostClass<host::ItemRef>(),
-    hostClass<host::ItemList>(),
-    hostClass<host::EnumItem>(),
-    hostClass<host::OutputClass>(),
-    hostClass<host::OutputClassList>(),
-    hostClass<host::StatusClassSet>(),
-    hostClass<host::BitEnumItem>(),
-    hostClass<host::IndexList>(),
-    hostClass<host::VariableType>(),
-    hostClass<host::Variable>(),
-    hostClass<host::DataItem>(),
-    hostClass<host::DataItemList>(),
-    hostClass<host::Transaction>(),
-    hostClass<host::TransactionList>(),
-    hostClass<host::ResponseCode>(),
-    hostClass<host::ResponseCodeList>(),
-    hostClass<host::Command>(),
-    hostClass<host::ItemRefList>(),
-    hostClass<host::RefreshRelation>(),
-    hostClass<host::UnitRelation>(),
-    hostClass<host::MenuItem>(),
-    hostClass<host::MenuItemList>(),
-    hostClass<host::Menu>(),
-    hostClass<host::ArrayElement>(),
-    hostClass<host::ArrayElementList>(),
-    hostClass<host::ItemArray>(),
-    hostClass<host::CollectionMember>(),
-    hostClass<host::CollectionMemberList>(),
-    hostClass<host::ItemCollection>(),
-    hostClass<host::Method>(),
-    hostClass<host::ByteArray>(),
+#define HOST_INTERFACE(Name, Origin, Iid)
+#define HOST_CLASS(Name, Origin, Iid, Clsid) hostClass<host::Name>(),
+#define HOST_MEMBER(Interface, How, Name, Result, Params, Passing)
+#define HOST_END(Name)
+#include "host/contract.def"
+#undef HOST_INTERFACE
+#undef HOST_CLASS
+#undef HOST_MEMBER
+#undef HOST_END
 };
 
 class HostClassFactory final : public com::Object<HostClassFactory, IClassFactory> {
