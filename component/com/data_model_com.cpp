@@ -2,6 +2,7 @@
 // adapts the host's objects, calls the core and hands the results back; a failure of the core
 // or of a host call becomes the member's failure with error information.
 #include "component/com/automation.h"
+#include "component/com/class_factory.h"
 #include "component/com/classes.h"
 #include "component/com/dispatch_stub.h"
 #include "component/com/foreign.h"
@@ -100,10 +101,9 @@ class ObjArgument {
     host::Ref<host::Object> current_;
 };
 
-class DataModel final : public TypedDispatch<DataModel, IDDDataModel> {
+class DataModel final
+    : public TypedDispatch<DataModel, IDDDataModel, kHostTypesLibId, kIidDataModelDefault> {
   public:
-    DataModel() : TypedDispatch(kHostTypesLibId, kIidDataModel, kIidDataModelDefault) {}
-
     HRESULT STDMETHODCALLTYPE GetCompilerAttrs(IDispatch** result) override {
         if (result == nullptr) {
             return E_POINTER;
@@ -285,8 +285,9 @@ class DataModel final : public TypedDispatch<DataModel, IDDDataModel> {
 
 } // namespace
 
-IUnknown* newDataModel() {
-    return static_cast<IDDDataModel*>(create<DataModel>());
+IClassFactory& dataModelFactory() noexcept {
+    static constinit ClassFactory<DataModel> factory;
+    return factory;
 }
 
 } // namespace com
