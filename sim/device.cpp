@@ -5,6 +5,8 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "dd/common/call.h"
+
 namespace sim {
 
 namespace {
@@ -77,7 +79,7 @@ constexpr double kMaxDamping = 60.0;
 constexpr int kMinPreambles = 5;
 constexpr int kMaxPreambles = 20;
 constexpr std::int32_t kLocked = 9999;
-constexpr std::int32_t kUnlockCode = 562;
+constexpr std::int32_t kUnlockCode = dd::kFactoryUnlockCode;
 constexpr std::uint8_t kSecurityLockingParameter = 153;
 constexpr std::int32_t kPressurePercent = 243;
 constexpr std::int32_t kSquareRoot = 1;
