@@ -125,7 +125,7 @@ IDispatch* dispatchFor(const host::Ref<host::Object>& object) {
         return d;
     }
     if (auto* own = dynamic_cast<component::Collection*>(object.get())) {
-        return newCollectionDispatch(host::Ref<component::Collection>(own));
+        return newCollectionDispatch(host::Ref<component::Collection>::share(own));
     }
     return nativeDispatch(object);
 }

@@ -32,7 +32,7 @@ inline std::int32_t kindOf(const host::Ref<host::ItemRef>& ref) {
 
 template <class T>
 host::Ref<T> computedAs(substitute::Host& host, host::ItemKind kind, std::u16string_view name) {
-    return host::Ref<T>(dynamic_cast<T*>(host.computed(kind, name).get()));
+    return host::Ref<T>::share(dynamic_cast<T*>(host.computed(kind, name).get()));
 }
 
 // Registers every variable that an element or a member of the device's arrays and
