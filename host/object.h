@@ -1,5 +1,7 @@
 // Base of every host object: intrusive reference counting, interface identity and the
-// smart pointer through which the component holds host objects.
+// smart pointer through which the component holds host objects. As with COM objects, an object
+// starts with one reference, which whoever made it owns: Ref<T>::adopt takes that reference
+// over, Ref<T>::share adds one to a pointer someone else owns.
 #pragma once
 
 #include <array>
@@ -88,7 +90,7 @@ class Object {
     }
 
   private:
-    mutable long refs_ = 0;
+    mutable long refs_ = 1;
 };
 
 // Base of a native object that implements the interfaces I...: Interface() answers each of
@@ -108,13 +110,25 @@ template <class T> class Ref {
   public:
     Ref() noexcept = default;
     Ref(std::nullptr_t) noexcept {}
-    Ref(T* p) noexcept : p_(p) { acquire(); }
     Ref(const Ref& o) noexcept : p_(o.p_) { acquire(); }
     Ref(Ref&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
     template <class U>
     requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o)
     noexcept : p_(o.get()) { acquire(); }
     ~Ref() { release(); }
+
+    // Takes over the reference `p` carries (a new object's first one, one a call handed over).
+    [[nodiscard]] static Ref adopt(T* p) noexcept {
+        Ref out;
+        out.p_ = p;
+        return out;
+    }
+    // Holds `p` with a reference of its own; whoever handed it over keeps theirs.
+    [[nodiscard]] static Ref share(T* p) noexcept {
+        Ref out = adopt(p);
+        out.acquire();
+        return out;
+    }
 
     Ref& operator=(Ref o) noexcept {
         std::swap(p_, o.p_);
@@ -149,7 +163,7 @@ template <class T> class Ref {
 
 // Makes a native object and hands out its first reference.
 template <class T, class... A> Ref<T> make(A&&... args) {
-    return Ref<T>(new T(std::forward<A>(args)...));
+    return Ref<T>::adopt(new T(std::forward<A>(args)...));
 }
 
 // Asks an object for interface T. Nothing stays Nothing; an object that does not offer T
@@ -159,16 +173,17 @@ template <class T> Ref<T> query(const Ref<Object>& obj) noexcept {
         return nullptr;
     }
     if (void* native = obj->Interface(T::kIid)) {
-        return Ref<T>(static_cast<T*>(native));
+        return Ref<T>::share(static_cast<T*>(native));
     }
     if (auto* direct = dynamic_cast<T*>(obj.get())) {
-        return Ref<T>(direct);
+        return Ref<T>::share(direct);
     }
     if (auto* other = obj->QueryInterface(T::kIid)) {
         // QueryInterface hands over a reference of its own, as in COM.
-        Ref<T> result(dynamic_cast<T*>(other));
+        if (auto* offered = dynamic_cast<T*>(other)) {
+            return Ref<T>::adopt(offered);
+        }
         other->Release();
-        return result;
     }
     return nullptr;
 }

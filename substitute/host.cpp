@@ -24,7 +24,7 @@ const std::u16string& refName(const Ref<host::ItemRef>& ref) {
 }
 
 template <class T> Ref<T> cast(const Ref<host::Object>& obj) {
-    return Ref<T>(dynamic_cast<T*>(obj.get()));
+    return Ref<T>::share(dynamic_cast<T*>(obj.get()));
 }
 
 class ErrorSink final : public Hosted<host::ErrorSink> {
@@ -159,7 +159,7 @@ Ref<host::ItemDefinition> ItemRegistry::Find(const Ref<host::ItemRef>& ref) {
 
 void ItemRegistry::Add(const Ref<host::ItemDefinition>& definition) {
     rec().call(*this, "Add", {definition});
-    auto d = Ref<ItemDefinition>(dynamic_cast<ItemDefinition*>(definition.get()));
+    auto d = Ref<ItemDefinition>::share(dynamic_cast<ItemDefinition*>(definition.get()));
     if (!d || !d->ref) {
         throw host::Error(host::kInvalidArg, u"Only bound definitions of this host can be added");
     }
@@ -173,7 +173,7 @@ void ItemRegistry::Add(const Ref<host::ItemDefinition>& definition) {
         byKind_[static_cast<std::size_t>(r->kind)].emplace(r->name, d);
     }
     // A definition does not own its item; the registry keeps the item alive, as a host does.
-    items.emplace_back(d->owner());
+    items.push_back(Ref<host::Object>::share(d->owner()));
 }
 
 Ref<ItemDefinition> ItemRegistry::lookup(std::u16string_view name, std::int32_t kind) const {
@@ -285,7 +285,7 @@ Ref<host::ItemDefinition> Host::find(std::u16string_view name, std::int32_t kind
 
 Ref<host::Object> Host::item(host::ItemKind kind, std::u16string_view name) const {
     const Ref<ItemDefinition> d = registryOf(componentModel_).lookup(name, kind);
-    return d ? Ref<host::Object>(d->owner()) : nullptr;
+    return d ? Ref<host::Object>::share(d->owner()) : nullptr;
 }
 
 Ref<host::Object> Host::newItem(host::ItemKind kind) {

@@ -77,7 +77,7 @@ class ItemDefinition final : public Recording<host::ItemDefinition, ItemDefiniti
     Ref<host::ItemRef> ref;
 
   private:
-    template <class T> Ref<T> as() const { return Ref<T>(dynamic_cast<T*>(owner_)); }
+    template <class T> Ref<T> as() const { return Ref<T>::share(dynamic_cast<T*>(owner_)); }
     host::Object* owner_;
 };
 

@@ -176,7 +176,7 @@ const std::string& Recorder::objectName(const host::Object* obj, const Tracked* 
         tracked->name_ = &kept;
         return kept;
     }
-    seen_.emplace_back(const_cast<host::Object*>(obj));
+    seen_.push_back(host::Ref<host::Object>::share(const_cast<host::Object*>(obj)));
     return foreign_.emplace(obj, std::move(name)).first->second;
 }
 

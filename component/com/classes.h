@@ -1,12 +1,12 @@
-// The component's two creatable classes, made by their class factories.
+// The component's two creatable classes, each made by its class factory.
 #pragma once
 
 #include <windows.h>
 
 namespace com {
 
-// Each returns a new object holding one reference, which the caller owns.
-IUnknown* newKernelInformation();
-IUnknown* newDataModel();
+// The factories live as long as the module; their references are not counted.
+IClassFactory& kernelInformationFactory() noexcept;
+IClassFactory& dataModelFactory() noexcept;
 
 } // namespace com

@@ -122,7 +122,9 @@ host::Variant valueOr(const VARIANT* v) {
     return v != nullptr ? fromVariant(*v) : host::Variant();
 }
 
-class CollectionDispatch final : public Object<CollectionDispatch, NativeWrapper> {
+// Answers IDispatch, the wrappers' private identifier and the host's Collection interface.
+class CollectionDispatch final
+    : public RefCounted<CollectionDispatch, Also<NativeWrapper, host::Collection::kIid>> {
   public:
     explicit CollectionDispatch(host::Ref<dd::Collection> collection)
         : collection_(std::move(collection)) {
@@ -133,12 +135,6 @@ class CollectionDispatch final : public Object<CollectionDispatch, NativeWrapper
     CollectionDispatch& operator=(const CollectionDispatch&) = delete;
 
     [[nodiscard]] host::Ref<host::Object> native() const override { return collection_; }
-
-    void* interfaceFor(REFIID iid) {
-        const bool ours = iid == IID_IUnknown || iid == IID_IDispatch || iid == kIidNativeWrapper ||
-                          iid == toGuid(host::Collection::kIid);
-        return ours ? static_cast<IDispatch*>(this) : nullptr;
-    }
 
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
         if (count == nullptr) {

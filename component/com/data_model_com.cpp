@@ -1,7 +1,10 @@
 // Class DDDataModel: the 23 data-model members through the host's IDDDataModel. Each member
 // adapts the host's objects, calls the core and hands the results back; a failure of the core
 // or of a host call becomes the member's failure with error information.
+#include <algorithm>
+
 #include "component/com/automation.h"
+#include "component/com/class_factory.h"
 #include "component/com/classes.h"
 #include "component/com/dispatch_stub.h"
 #include "component/com/foreign.h"
@@ -32,6 +35,16 @@ using ValidityMember = bool (Core::*)(const host::Ref<host::Kernel>&,
 using ExecuteMember = void (Core::*)(const host::Ref<host::Kernel>&,
                                      const host::Ref<host::ComponentModel>&, const std::u16string&,
                                      host::Ref<host::Object>&, dd::VariantBool&);
+
+// The identifiers the host's type library gives the objects passed to the data model are those
+// of the host contract.
+constexpr bool sameGuid(const GUID& a, const host::Guid& b) {
+    return a.Data1 == b.data1 && a.Data2 == b.data2 && a.Data3 == b.data3 &&
+           std::equal(b.data4.begin(), b.data4.end(), a.Data4);
+}
+static_assert(sameGuid(kIidKernel, host::Kernel::kIid));
+static_assert(sameGuid(kIidComponentModel, host::ComponentModel::kIid));
+static_assert(sameGuid(kIidItemList, host::ItemList::kIid));
 
 // The host object passed for `argument` as the interface the core expects. Nothing stays
 // Nothing: the core reports it where it needs the object. An object that does not offer the
@@ -104,10 +117,9 @@ class ObjArgument {
     host::Ref<host::Object> current_;
 };
 
-class DataModel final : public TypedDispatch<DataModel, IDDDataModel> {
+class DataModel final
+    : public TypedDispatch<DataModel, IDDDataModel, kHostTypesLibId, kIidDataModelDefault> {
   public:
-    DataModel() : TypedDispatch(kHostTypesLibId, kIidDataModel, kIidDataModelDefault) {}
-
     // The members of IDDDataModel, from their table: each adapts the host's objects and
     // forwards to the core's member of the same name.
 #define DATA_MODEL_COMPILER(member)                                                                \
@@ -233,8 +245,9 @@ class DataModel final : public TypedDispatch<DataModel, IDDDataModel> {
 
 } // namespace
 
-IUnknown* newDataModel() {
-    return static_cast<IDDDataModel*>(create<DataModel>());
+IClassFactory& dataModelFactory() noexcept {
+    static constinit ClassFactory<DataModel> factory;
+    return factory;
 }
 
 } // namespace com

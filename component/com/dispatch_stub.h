@@ -1,7 +1,9 @@
-// Native host objects offered to COM: a dispatch wrapper answers GetIDsOfNames and Invoke from a
-// table of the object's members (its shape), calling the C++ member for each late-bound call.
-// The component uses it for its own automation collection; the COM tests use it to put the
-// substitute host's objects behind IDispatch.
+// Native host objects offered to COM. The component's own collection has its automation class
+// (collection_dispatch.h); any other native object reaches COM through nativeDispatch(), which
+// the product answers with a refusal: it makes no other native object. The COM tests put the
+// substitute host's objects behind IDispatch through a dispatch wrapper made from a table of
+// each interface's members (its shape, below), linked into the tests alone
+// (tests/com/native_dispatch.cpp).
 #pragma once
 
 #include <windows.h>
@@ -36,12 +38,17 @@ struct Shape {
     std::vector<host::Variant> (*enumerate)(host::Object& object) = nullptr;
 };
 
-// Shapes known in this process besides the component's own collection.
+// Shapes known in this process (defined where nativeDispatch makes wrappers from them).
 void addShape(const Shape& shape);
 
-// A new dispatch wrapper for a native object (AddRef'd), or host::Error when no shape fits.
-// The component's own collection gets its automation class (collection_dispatch.h).
+// The IDispatch through which a host object reaches COM (AddRef'd; nullptr for Nothing): an
+// object from COM as itself, the component's collection as its automation class, any other
+// native object through nativeDispatch.
 IDispatch* dispatchFor(const host::Ref<host::Object>& object);
+// A new dispatch wrapper (AddRef'd) for a native object of no automation class of its own, or
+// host::Error (kNoInterface) when it cannot be passed through automation. Each program that
+// links the automation bridge defines it once.
+IDispatch* nativeDispatch(const host::Ref<host::Object>& object);
 // The native object behind one of our dispatch wrappers, or Nothing for any other IDispatch.
 host::Ref<host::Object> nativeObject(IDispatch* dispatch);
 
@@ -58,6 +65,13 @@ void wrapperDestroyed(NativeWrapper* wrapper) noexcept;
 
 // An enumerator (For Each) over a snapshot of values, converted as they are fetched.
 IEnumVARIANT* newEnumerator(std::vector<host::Variant> items);
+
+} // namespace com
+
+__CRT_UUID_DECL(com::NativeWrapper, 0x6A0C3E52, 0x2B7D, 0x4C1E, 0x9F, 0x43, 0x1D, 0x8E, 0x5B, 0x77,
+                0x20, 0xC4)
+
+namespace com {
 
 // ---- building member rows from C++ members ----
 

@@ -246,10 +246,7 @@ host::Object* Foreign::QueryInterface(const host::Guid& iid) noexcept {
     } catch (...) {
         return nullptr;
     }
-    if (adapter != nullptr) {
-        adapter->AddRef(); // handed over with a reference of its own, as in COM
-    }
-    return adapter;
+    return adapter; // made with its first reference, handed over as in COM
 }
 
 host::Ref<host::Object> ComLibrary::Create(const host::Guid& clsid, std::string_view name) {

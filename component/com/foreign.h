@@ -111,10 +111,10 @@ template <class I> class Adapter : public I, public Foreign {
 // dispatch wrappers, else a Foreign that adapts to whatever interface is asked of it.
 host::Ref<host::Object> foreignObject(IDispatch* dispatch);
 
-// A new adapter (no reference taken yet) of the host interface with that IID over `dispatch`, or
-// nullptr when the object does not offer the interface. Interfaces whose identifiers the host
-// declares must be offered through QueryInterface, as a native object offers them; the
-// identifiers of the other host interfaces are our own, which the host need not know, so
+// A new adapter (with its first reference, which the caller owns) of the host interface with that
+// IID over `dispatch`, or nullptr when the object does not offer the interface. Interfaces whose
+// identifiers the host declares must be offered through QueryInterface, as a native object offers
+// them; the identifiers of the other host interfaces are our own, which the host need not know, so
 // their objects are taken on trust and reached by name.
 host::Object* adapterFor(const host::Guid& iid, IDispatch* dispatch);
 

@@ -1,43 +1,33 @@
-// The COM identifiers of the component and of the host interfaces it implements.
+// The COM identifiers of the component and of the host interfaces it implements, as C++
+// constants (the values are in guids.h).
 #pragma once
 
 #include <windows.h>
 
+#include "component/com/guids.h"
+
 namespace com {
 
 // The component's type library and its two classes with their default interfaces.
-inline constexpr GUID kLibId = {
-    0xC20F2EA3, 0x7C3A, 0x4089, {0x92, 0xE0, 0xB7, 0xF2, 0xB6, 0xE9, 0xFC, 0x16}
-};
+inline constexpr GUID kLibId = TESSARO_GUID_INIT(TESSARO_LIBID);
 inline constexpr WORD kLibMajor = 1;
 inline constexpr WORD kLibMinor = 0;
 inline constexpr LCID kLibLocale = 0x0409;
 
-inline constexpr GUID kClsidKernelInformation = {
-    0x31A345F4, 0x51BB, 0x4878, {0xBD, 0x2C, 0x64, 0x6D, 0x9A, 0x6C, 0xA3, 0x58}
-};
-inline constexpr GUID kIidKernelInformationDefault = {
-    0xA251ADBC, 0xA30A, 0x4F1B, {0x97, 0xA8, 0xE5, 0xFB, 0x6A, 0xAB, 0xCD, 0x4C}
-};
-inline constexpr GUID kClsidDataModel = {
-    0x7221076F, 0xBC9D, 0x460F, {0x87, 0xB3, 0x85, 0xC7, 0x35, 0xAD, 0xBD, 0x5C}
-};
-inline constexpr GUID kIidDataModelDefault = {
-    0x072CB2B5, 0xE719, 0x4EFB, {0xBB, 0x26, 0xFE, 0x9C, 0x24, 0xFB, 0xD4, 0xF0}
-};
+inline constexpr GUID kClsidKernelInformation = TESSARO_GUID_INIT(TESSARO_CLSID_KERNEL_INFORMATION);
+inline constexpr GUID kIidKernelInformationDefault =
+    TESSARO_GUID_INIT(TESSARO_IID_KERNEL_INFORMATION_DEFAULT);
+inline constexpr GUID kClsidDataModel = TESSARO_GUID_INIT(TESSARO_CLSID_DATA_MODEL);
+inline constexpr GUID kIidDataModelDefault = TESSARO_GUID_INIT(TESSARO_IID_DATA_MODEL_DEFAULT);
 
 // The host's libraries and the interfaces the classes implement.
-inline constexpr GUID kHostComponentsLibId = {
-    0x5E86A626, 0x92F9, 0x11D4, {0x80, 0xF3, 0x00, 0xE0, 0x29, 0x12, 0x21, 0xF9}
-};
-inline constexpr GUID kHostTypesLibId = {
-    0x016E9347, 0x5C94, 0x11D4, {0x80, 0xBA, 0x00, 0xE0, 0x29, 0x12, 0x21, 0xF9}
-};
-inline constexpr GUID kIidKernelInformation = {
-    0x4D50156D, 0x83C6, 0x443F, {0x9E, 0x64, 0xEA, 0x9E, 0x2C, 0xF0, 0xCB, 0x36}
-};
-inline constexpr GUID kIidDataModel = {
-    0xA2BFC9E3, 0x753C, 0x4753, {0x97, 0x83, 0x14, 0x1C, 0xAB, 0x74, 0x46, 0x11}
-};
+inline constexpr GUID kHostComponentsLibId = TESSARO_GUID_INIT(TESSARO_LIBID_HOST_COMPONENTS);
+inline constexpr GUID kHostTypesLibId = TESSARO_GUID_INIT(TESSARO_LIBID_HOST_TYPES);
+inline constexpr GUID kIidKernelInformation = TESSARO_GUID_INIT(TESSARO_IID_KERNEL_INFORMATION);
+inline constexpr GUID kIidDataModel = TESSARO_GUID_INIT(TESSARO_IID_DATA_MODEL);
+// The host objects passed to the data model.
+inline constexpr GUID kIidKernel = TESSARO_GUID_INIT(TESSARO_IID_KERNEL);
+inline constexpr GUID kIidComponentModel = TESSARO_GUID_INIT(TESSARO_IID_COMPONENT_MODEL);
+inline constexpr GUID kIidItemList = TESSARO_GUID_INIT(TESSARO_IID_ITEM_LIST);
 
 } // namespace com

@@ -4,6 +4,7 @@
 #include <olectl.h>
 
 #include "component/com/automation.h"
+#include "component/com/class_factory.h"
 #include "component/com/identifiers.h"
 #include "component/com/module.h"
 #include "component/com/typed_dispatch.h"
@@ -21,12 +22,10 @@ template <class F> HRESULT member(F&& body) {
     return guarded(kSource, kIidKernelInformation, body, Codes::Automation);
 }
 
-class KernelInformation final : public TypedDispatch<KernelInformation, IKernelInformation> {
+class KernelInformation final
+    : public TypedDispatch<KernelInformation, IKernelInformation, kHostComponentsLibId,
+                           kIidKernelInformationDefault> {
   public:
-    KernelInformation()
-        : TypedDispatch(kHostComponentsLibId, kIidKernelInformation, kIidKernelInformationDefault) {
-    }
-
     HRESULT STDMETHODCALLTYPE get_ManufacturerIcon(IPictureDisp** result) override {
         return picture(100, result);
     }
@@ -125,8 +124,9 @@ class KernelInformation final : public TypedDispatch<KernelInformation, IKernelI
 
 } // namespace
 
-IUnknown* newKernelInformation() {
-    return static_cast<IKernelInformation*>(create<KernelInformation>());
+IClassFactory& kernelInformationFactory() noexcept {
+    static constinit ClassFactory<KernelInformation> factory;
+    return factory;
 }
 
 } // namespace com

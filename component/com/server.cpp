@@ -8,66 +8,27 @@
 #include <string>
 
 #include "component/com/automation.h"
+#include "component/com/class_factory.h"
 #include "component/com/classes.h"
-#include "component/com/com_object.h"
 #include "component/com/identifiers.h"
 #include "component/com/module.h"
+#include "component/com/typed_dispatch.h"
 
 namespace com {
 
 namespace {
 
-constexpr const wchar_t* kFactorySource = L"QMXVRS_V11070702";
-
-class ClassFactory final : public Object<ClassFactory, IClassFactory> {
-  public:
-    static constexpr bool kKeepsModule = false;
-    explicit ClassFactory(IUnknown* (*make)()) : make_(make) {}
-
-    void* interfaceFor(REFIID iid) {
-        return iid == IID_IUnknown || iid == IID_IClassFactory ? static_cast<IClassFactory*>(this)
-                                                               : nullptr;
-    }
-
-    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
-        if (out == nullptr) {
-            return E_POINTER;
-        }
-        *out = nullptr;
-        if (outer != nullptr) {
-            return CLASS_E_NOAGGREGATION;
-        }
-        // A failure to make the object keeps its own code (out of memory only when it is).
-        IUnknown* object = nullptr;
-        const HRESULT made = guarded(kFactorySource, IID_IClassFactory, [&] { object = make_(); });
-        if (FAILED(made)) {
-            return made;
-        }
-        const HRESULT hr = object->QueryInterface(iid, out);
-        object->Release();
-        return hr;
-    }
-    // LockServer(FALSE) without a matching LockServer(TRUE) leaves the count at zero.
-    HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override {
-        module::lock(lock != FALSE);
-        return S_OK;
-    }
-
-  private:
-    IUnknown* (*make_)();
-};
-
 // A creatable class: its CLSID, its programmatic identifier (what CreateObject takes, also the
-// class key's name) and how to make one.
+// class key's name) and its factory.
 struct Creatable {
     const CLSID& clsid;
     const wchar_t* progId;
-    IUnknown* (*make)();
+    IClassFactory& (*factory)() noexcept;
 };
 
 const Creatable kClasses[] = {
-    {kClsidKernelInformation, L"QMXVRS_V11070702.KernelInformation", &newKernelInformation},
-    {kClsidDataModel,         L"QMXVRS_V11070702.DDDataModel",       &newDataModel        },
+    {kClsidKernelInformation, L"QMXVRS_V11070702.KernelInformation", &kernelInformationFactory},
+    {kClsidDataModel,         L"QMXVRS_V11070702.DDDataModel",       &dataModelFactory        },
 };
 
 constexpr SYSKIND kSysKind = sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32;
@@ -174,30 +135,27 @@ HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void** out)
     *out = nullptr;
     for (const auto& c : com::kClasses) {
         if (clsid == c.clsid) {
-            com::ClassFactory* factory = nullptr;
-            const HRESULT made = com::guarded(com::kFactorySource, IID_IClassFactory, [&] {
-                factory = com::create<com::ClassFactory>(c.make);
-            });
-            if (FAILED(made)) {
-                return made;
-            }
-            const HRESULT hr = factory->QueryInterface(iid, out);
-            factory->Release();
-            return hr;
+            // The factories are static: asking for one makes nothing.
+            return c.factory().QueryInterface(iid, out);
         }
     }
     return CLASS_E_CLASSNOTAVAILABLE;
 }
 
+// When the module may go, the host type descriptions it keeps go first: COM unloads it next.
 HRESULT STDAPICALLTYPE DllCanUnloadNow() {
-    return com::module::canUnload() ? S_OK : S_FALSE;
+    if (!com::module::canUnload()) {
+        return S_FALSE;
+    }
+    com::releaseHostTypeInfos();
+    return S_OK;
 }
 
 // No C++ exception crosses the C boundary of an export: a failure inside becomes the export's
 // documented failure code, with error information.
 HRESULT STDAPICALLTYPE DllRegisterServer() {
     HRESULT result = S_OK;
-    const HRESULT hr = com::guarded(com::kFactorySource, IID_NULL, [&] {
+    const HRESULT hr = com::guarded(com::kServerSource, IID_NULL, [&] {
         const std::wstring path = com::module::path();
         for (const auto& c : com::kClasses) {
             if (FAILED(com::registerClass(c, path))) {
@@ -219,7 +177,7 @@ HRESULT STDAPICALLTYPE DllRegisterServer() {
 
 HRESULT STDAPICALLTYPE DllUnregisterServer() {
     HRESULT result = S_OK;
-    const HRESULT hr = com::guarded(com::kFactorySource, IID_NULL, [&] {
+    const HRESULT hr = com::guarded(com::kServerSource, IID_NULL, [&] {
         for (const auto& c : com::kClasses) {
             if (FAILED(com::unregisterClass(c))) {
                 result = SELFREG_E_CLASS;

@@ -12,29 +12,22 @@
 
 namespace com {
 
-// The type description of `iid` from the registered library `libid` 1.0.
+// The type description of `iid` from the registered library `libid` 1.0 (AddRef'd). It is
+// loaded on first use and kept until the module may unload: a failure to load it is not kept,
+// so a library registered later is found.
 HRESULT hostTypeInfo(REFGUID libid, REFIID iid, ITypeInfo** out);
+// Lets go of the kept type descriptions; called when DllCanUnloadNow allows unloading, when no
+// object of the module is left to use them.
+void releaseHostTypeInfos() noexcept;
 
-template <class Derived, class Interface>
-class TypedDispatch : public Object<Derived, Interface, ISupportErrorInfo> {
+// Implements the host's `Interface` (declared in library `Lib`), answered also under the class's
+// default interface `DefaultIid`: IUnknown, IDispatch, the default interface and the host
+// interface share one vtable, since the default interface adds nothing to IDispatch.
+template <class Derived, class Interface, const GUID& Lib, const GUID& DefaultIid>
+class TypedDispatch : public RefCounted<Derived, Also<Interface, DefaultIid>, ISupportErrorInfo> {
   public:
-    TypedDispatch(const GUID& libid, const IID& hostIid, const IID& defaultIid)
-        : libid_(libid), hostIid_(hostIid), defaultIid_(defaultIid) {}
-
-    // IUnknown, IDispatch, the default interface and the host interface share one vtable: the
-    // default interface adds nothing to IDispatch.
-    void* interfaceFor(REFIID iid) {
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == hostIid_ || iid == defaultIid_) {
-            return static_cast<Interface*>(this);
-        }
-        if (iid == IID_ISupportErrorInfo) {
-            return static_cast<ISupportErrorInfo*>(this);
-        }
-        return nullptr;
-    }
-
     HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID iid) override {
-        return iid == hostIid_ || iid == defaultIid_ ? S_OK : S_FALSE;
+        return iid == __uuidof(Interface) || iid == DefaultIid ? S_OK : S_FALSE;
     }
 
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
@@ -49,28 +42,23 @@ class TypedDispatch : public Object<Derived, Interface, ISupportErrorInfo> {
             return E_POINTER;
         }
         *info = nullptr;
-        return index == 0 ? hostTypeInfo(libid_, hostIid_, info) : DISP_E_BADINDEX;
+        return index == 0 ? hostTypeInfo(Lib, __uuidof(Interface), info) : DISP_E_BADINDEX;
     }
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID /*iid*/, LPOLESTR* names, UINT count,
                                             LCID /*lcid*/, DISPID* ids) override {
         Ptr<ITypeInfo> info;
-        const HRESULT hr = hostTypeInfo(libid_, hostIid_, info.out());
+        const HRESULT hr = hostTypeInfo(Lib, __uuidof(Interface), info.out());
         return FAILED(hr) ? hr : DispGetIDsOfNames(info.get(), names, count, ids);
     }
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID /*iid*/, LCID /*lcid*/, WORD flags,
                                      DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo,
                                      UINT* argError) override {
         Ptr<ITypeInfo> info;
-        const HRESULT hr = hostTypeInfo(libid_, hostIid_, info.out());
+        const HRESULT hr = hostTypeInfo(Lib, __uuidof(Interface), info.out());
         return FAILED(hr) ? hr
                           : DispInvoke(static_cast<Interface*>(this), info.get(), id, flags, params,
                                        result, excepInfo, argError);
     }
-
-  private:
-    const GUID& libid_;
-    const IID& hostIid_;
-    const IID& defaultIid_;
 };
 
 } // namespace com

@@ -2,7 +2,7 @@
 """Static checks of the built COM server: machine, exports, every resource with its type, id,
 language and content, the version record and the type library.
 
-    check_dll.py QMXVRS_V11070702.dll [--machine i386|amd64] [--resources DIR]
+    check_dll.py QMXVRS_V11070702.dll --version A.B.C.D [--machine i386|amd64] [--resources DIR]
 
 Exits non-zero and lists every failed check."""
 import argparse
@@ -107,16 +107,17 @@ def check_strings(c, res):
             c.equal(f"string {1000 // 16 * 16 + index}", text, "")
 
 
-def check_version(c, pe, res):
+def check_version(c, pe, res, version):
     entries = res.get((pefile.RESOURCE_TYPE["RT_VERSION"], 1), [])
     c.equal("version record languages", [lang for lang, _ in entries], [EN_US])
     fixed = pe.VS_FIXEDFILEINFO[0]
+    major, minor, patch, tweak = version
     c.equal("file version", (fixed.FileVersionMS >> 16, fixed.FileVersionMS & 0xFFFF,
                              fixed.FileVersionLS >> 16, fixed.FileVersionLS & 0xFFFF),
-            (1, 4, 188, 39))
+            (major, minor, patch, tweak))
     c.equal("product version", (fixed.ProductVersionMS >> 16, fixed.ProductVersionMS & 0xFFFF,
                                 fixed.ProductVersionLS >> 16, fixed.ProductVersionLS & 0xFFFF),
-            (1, 4, 0, 188))
+            (major, minor, 0, patch))
     c.equal("file type (DLL)", fixed.FileType, 2)
     c.equal("target system (Win32)", fixed.FileOS, 4)
     tables = [t for fi in pe.FileInfo[0] if fi.Key == b"StringFileInfo" for t in fi.StringTable]
@@ -125,8 +126,8 @@ def check_version(c, pe, res):
         c.equal("version strings", dict(tables[0].entries), {
             b"CompanyName": b"Varnholt",
             b"ProductName": b"Tessaro S / QTx x3x / V7.1",
-            b"FileVersion": b"1.04.0188",
-            b"ProductVersion": b"1.4.188.39",
+            b"FileVersion": f"{major}.{minor:02}.{patch:04}".encode(),
+            b"ProductVersion": f"{major}.{minor}.{patch}.{tweak}".encode(),
             b"InternalName": b"QMXVRS_V11070702",
             b"OriginalFilename": b"QMXVRS_V11070702.dll",
             b"OLESelfRegister": b"",
@@ -174,6 +175,8 @@ def main():
     parser.add_argument("dll", type=Path)
     parser.add_argument("--machine", choices=MACHINES, default="i386")
     parser.add_argument("--resources", type=Path, help="folder of the .ico files")
+    parser.add_argument("--version", required=True,
+                        help="the build's version A.B.C.D, which the version record carries")
     args = parser.parse_args()
 
     c = Checks()
@@ -200,7 +203,7 @@ def main():
     check_icon_group(c, res, 100, 32, folder / "manufacturer.ico" if folder else None)
     check_icon_group(c, res, 101, 48, folder / "device.ico" if folder else None)
     check_strings(c, res)
-    check_version(c, pe, res)
+    check_version(c, pe, res, tuple(int(part) for part in args.version.split(".")))
     expected_kinds = {"TYPELIB", "_IID_DDDATAMODEL", "_IID_KERNELINFORMATION",
                       pefile.RESOURCE_TYPE["RT_ICON"], pefile.RESOURCE_TYPE["RT_GROUP_ICON"],
                       pefile.RESOURCE_TYPE["RT_STRING"], pefile.RESOURCE_TYPE["RT_VERSION"]}

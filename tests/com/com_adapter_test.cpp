@@ -22,10 +22,10 @@ TEST(ComAdapters, HostDeclaredInterfacesMustBeOfferedOthersAreReachedByName) {
     // The host declares Variable's identifier: an object that does not offer it is no Variable.
     EXPECT_EQ(com::adapterFor(host::Variable::kIid, dispatch.get()), nullptr);
     // Menu's identifier is the component's own: the object is taken on trust.
-    host::Ref<host::Object> menu(com::adapterFor(host::Menu::kIid, dispatch.get()));
+    auto menu = host::Ref<host::Object>::adopt(com::adapterFor(host::Menu::kIid, dispatch.get()));
     EXPECT_NE(dynamic_cast<host::Menu*>(menu.get()), nullptr);
 
-    host::Ref<host::Object> ref(com::adapterFor(host::ItemRef::kIid, dispatch.get()));
+    auto ref = host::Ref<host::Object>::adopt(com::adapterFor(host::ItemRef::kIid, dispatch.get()));
     auto* adapted = dynamic_cast<host::ItemRef*>(ref.get());
     ASSERT_NE(adapted, nullptr);
     adapted->Define(u"pressure_unit_edit", host::kVariableKind);

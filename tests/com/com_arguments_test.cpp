@@ -119,7 +119,7 @@ TEST(ComArguments, AFailingEnumeratorHandsNothingOverAndKeepsItsPlace) {
     auto collection = host::make<dd::Collection>();
     collection->Add(std::int32_t{7}, host::Empty{});
     collection->Add(host::Ref<host::Object>(host::make<Unshaped>()), host::Empty{});
-    com::Ptr<IDispatch> dispatch(com::dispatchFor(collection));
+    auto dispatch = com::Ptr<IDispatch>::adopt(com::dispatchFor(collection));
     ASSERT_TRUE(dispatch);
     DISPPARAMS none{nullptr, nullptr, 0, 0};
     com::Value result;
@@ -179,13 +179,13 @@ TEST(ComArguments, OnlyTheModulesOwnLiveWrappersAreTakenForNativeObjects) {
     EXPECT_EQ(impostor.refs, 1U) << "the reference it handed out is released";
 
     auto collection = host::make<dd::Collection>();
-    com::Ptr<IDispatch> wrapper(com::dispatchFor(collection));
+    auto wrapper = com::Ptr<IDispatch>::adopt(com::dispatchFor(collection));
     EXPECT_EQ(com::nativeObject(wrapper.get()).get(), static_cast<host::Object*>(collection.get()));
 }
 
 TEST(ComArguments, MalformedDispatchParametersAreRefused) {
     auto collection = host::make<dd::Collection>();
-    com::Ptr<IDispatch> wrapper(com::dispatchFor(collection));
+    auto wrapper = com::Ptr<IDispatch>::adopt(com::dispatchFor(collection));
     DISPPARAMS missing{nullptr, nullptr, 1, 0};
     com::Value result;
     EXPECT_EQ(wrapper->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, &missing, &result, nullptr, nullptr),

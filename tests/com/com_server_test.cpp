@@ -143,6 +143,13 @@ TEST(ComClasses, ClassObjectsOnlyForTheTwoClasses) {
         com::Ptr<IUnknown> aggregated;
         EXPECT_EQ(factory->CreateInstance(object.get(), IID_IUnknown, aggregated.outVoid()),
                   CLASS_E_NOAGGREGATION);
+        // The factory is made once: every request hands out the same one, as itself.
+        com::Ptr<IUnknown> again;
+        ASSERT_EQ(s.getClassObject(c.clsid, IID_IUnknown, again.outVoid()), S_OK);
+        EXPECT_EQ(again.get(), static_cast<IUnknown*>(factory.get()));
+        void* dispatch = reinterpret_cast<void*>(1);
+        EXPECT_EQ(factory->QueryInterface(IID_IDispatch, &dispatch), E_NOINTERFACE);
+        EXPECT_EQ(dispatch, nullptr);
     }
     // Identifiers of the library, of an interface and of a host class are no classes of ours.
     for (const GUID* foreign : {&com::kLibId, &com::kIidDataModel, &IID_IUnknown}) {
@@ -219,6 +226,39 @@ VARIANT longArg(LONG value) {
     return v;
 }
 
+// The host's type description is loaded by the first call by name and kept until the module
+// may unload: the host library unregistered in between fails no call by name until then.
+TEST(ComLateBinding, HostTypeDescriptionIsKeptUntilTheModuleMayUnload) {
+    const Session& s = session();
+    ASSERT_EQ(s.canUnloadNow(), S_OK); // lets go of what earlier tests loaded
+    const auto idsOf = [](IDispatch* d) {
+        auto* name = const_cast<LPOLESTR>(L"GetCompilerAttrs");
+        DISPID id = DISPID_UNKNOWN;
+        return d->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id);
+    };
+    const auto registerHostTypes = [&] {
+        com::Ptr<ITypeLib> lib;
+        return LoadTypeLibEx((s.hostTypeLibs + L"\\host_types.tlb").c_str(), REGKIND_REGISTER,
+                             lib.out());
+    };
+    struct Restore {
+        decltype(registerHostTypes)& again;
+        ~Restore() { again(); }
+    } restore{registerHostTypes};
+    {
+        auto model = dispatchOf(com::kClsidDataModel);
+        ASSERT_EQ(idsOf(model.get()), S_OK);
+        ASSERT_HRESULT_SUCCEEDED(UnRegisterTypeLib(com::kHostTypesLibId, 1, 0, 0, SYS_WIN64));
+        ASSERT_FALSE(typeLibRegistered(com::kHostTypesLibId, 0));
+        EXPECT_EQ(idsOf(model.get()), S_OK);
+        EXPECT_EQ(idsOf(dispatchOf(com::kClsidDataModel).get()), S_OK) << "shared by all objects";
+    }
+    ASSERT_EQ(s.canUnloadNow(), S_OK);
+    EXPECT_EQ(idsOf(dispatchOf(com::kClsidDataModel).get()), TYPE_E_LIBNOTREGISTERED);
+    ASSERT_HRESULT_SUCCEEDED(registerHostTypes());
+    EXPECT_EQ(idsOf(dispatchOf(com::kClsidDataModel).get()), S_OK) << "a failure is not kept";
+}
+
 TEST(ComLateBinding, KernelInformationAnswersByName) {
     auto d = dispatchOf(com::kClsidKernelInformation);
     EXPECT_EQ(callText(d.get(), L"DeviceName", DISPATCH_PROPERTYGET, {}),
@@ -280,7 +320,8 @@ TEST(ComLateBinding, GetCompilerAttrsByNameGivesANewEmptyCollectionEachTime) {
                             DISPATCH_METHOD, &none, &result, nullptr, nullptr),
                   S_OK);
         EXPECT_EQ(V_VT(&result), VT_DISPATCH);
-        return com::Ptr<IDispatch>(V_VT(&result) == VT_DISPATCH ? V_DISPATCH(&result) : nullptr);
+        return com::Ptr<IDispatch>::adopt(V_VT(&result) == VT_DISPATCH ? V_DISPATCH(&result)
+                                                                       : nullptr);
     };
     auto first = collection();
     auto second = collection();

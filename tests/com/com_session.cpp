@@ -39,13 +39,9 @@ constexpr HostClass kHostClasses[] = {
 #undef HOST_END
 };
 
-class HostClassFactory final : public com::Object<HostClassFactory, IClassFactory> {
+class HostClassFactory final : public com::RefCounted<HostClassFactory, IClassFactory> {
   public:
     explicit HostClassFactory(const HostClass& c) : class_(c) {}
-    void* interfaceFor(REFIID iid) {
-        return iid == IID_IUnknown || iid == IID_IClassFactory ? static_cast<IClassFactory*>(this)
-                                                               : nullptr;
-    }
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
         if (out == nullptr) {
             return E_POINTER;
@@ -58,7 +54,7 @@ class HostClassFactory final : public com::Object<HostClassFactory, IClassFactor
             return E_UNEXPECTED;
         }
         return com::guarded(L"Host", IID_IClassFactory, [&] {
-            com::Ptr<IDispatch> object(
+            auto object = com::Ptr<IDispatch>::adopt(
                 com::toDispatch(boundHost->library().Create(class_.clsid, class_.name)));
             if (!object) { // a host told to give Nothing: the factory fails, as a real one would
                 throw host::Error(host::kFail, u"The host made no object");
@@ -106,7 +102,7 @@ HostBinding::~HostBinding() {
 }
 
 com::Ptr<IDispatch> toCom(const host::Ref<host::Object>& object) {
-    return com::Ptr<IDispatch>(com::toDispatch(object));
+    return com::Ptr<IDispatch>::adopt(com::toDispatch(object));
 }
 
 host::Ref<host::Object> fromCom(IDispatch* dispatch) {
@@ -190,6 +186,7 @@ int main(int argc, char** argv) {
     wchar_t path[MAX_PATH] = {};
     GetModuleFileNameW(s.dll, path, MAX_PATH);
     s.dllPath = path;
+    s.hostTypeLibs = typelibs;
     comtest::entry(s.dll, "DllGetClassObject", s.getClassObject);
     comtest::entry(s.dll, "DllCanUnloadNow", s.canUnloadNow);
     comtest::entry(s.dll, "DllRegisterServer", s.registerServer);

@@ -15,8 +15,9 @@ namespace comtest {
 
 struct Session {
     HMODULE dll = nullptr;
-    std::wstring dllPath; // as the system reports it
-    std::wstring scripts; // the folder of the script clients (--scripts)
+    std::wstring dllPath;      // as the system reports it
+    std::wstring scripts;      // the folder of the script clients (--scripts)
+    std::wstring hostTypeLibs; // the folder of the host's type libraries (--host-typelibs)
     HRESULT(STDAPICALLTYPE* getClassObject)(REFCLSID, REFIID, void**) = nullptr;
     HRESULT(STDAPICALLTYPE* canUnloadNow)() = nullptr;
     HRESULT(STDAPICALLTYPE* registerServer)() = nullptr;

@@ -19,7 +19,7 @@ class CommandHost {
     host::Ref<substitute::Command> build(const std::u16string& name) {
         host::Ref<host::Object> obj = host.library().create<host::Command>();
         host.model().ComputeCmdAttrs(host.kernel(), host.componentModel(), name, obj);
-        return host::Ref<substitute::Command>(dynamic_cast<substitute::Command*>(obj.get()));
+        return host::Ref<substitute::Command>::share(dynamic_cast<substitute::Command*>(obj.get()));
     }
 
     substitute::Host host;

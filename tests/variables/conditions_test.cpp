@@ -242,7 +242,7 @@ TEST_F(Conditions, ValidityFromComputeVarAttrsAndComputeVarValidityAgree) {
                 name == u"lin_units_edit" || name == u"density_factor" ? levelValid : curveValid;
             auto& v = variable(name);
             v.validity = !expected;
-            Ref<host::Object> obj(&v);
+            auto obj = Ref<host::Object>::share(&v);
             EXPECT_EQ(
                 host_.model().ComputeVarValidity(host_.kernel(), host_.componentModel(), name, obj),
                 expected)
@@ -258,7 +258,7 @@ TEST_F(Conditions, CreepFlowSuppressionIsNeverValid) {
         set(u"linearisation_mode", mode);
         auto& v = variable(u"creep_flow_supppress");
         v.validity = true;
-        Ref<host::Object> obj(&v);
+        auto obj = Ref<host::Object>::share(&v);
         EXPECT_FALSE(host_.model().ComputeVarValidity(host_.kernel(), host_.componentModel(),
                                                       u"creep_flow_supppress", obj));
         v.validity = true;

@@ -21,7 +21,7 @@ class VariableDispatch : public VariableTest {
 TEST_F(VariableDispatch, UnregisteredNamesLeaveObjUntouched) {
     for (const std::u16string name : {u"TAG", u"tag ", u" tag", u"Tag", u"", u"xy_table_x",
                                       u"lin_units_edit2", u"__qmx__PatchRev"}) {
-        Ref<host::Object> obj(&variable(u"tag"));
+        auto obj = Ref<host::Object>::share(&variable(u"tag"));
         host_.recorder().startRecording();
         const Ref<host::Object> result = attrs(name, obj);
         host_.recorder().stopRecording();
@@ -62,11 +62,11 @@ TEST_F(VariableDispatch, ValidityOfVariablesWithoutAProcedureIsTheFlagObjCarries
         for (const std::u16string name : {u"tag", u"units_code", u"__QMX__InterfaceVersion"}) {
             auto& v = variable(name);
             v.validity = flag;
-            EXPECT_EQ(validity(name, Ref<host::Object>(&v)), flag) << utf8(name);
+            EXPECT_EQ(validity(name, Ref<host::Object>::share(&v)), flag) << utf8(name);
         }
         auto& v = variable(u"tag");
         v.validity = flag;
-        EXPECT_EQ(validity(u"TAG", Ref<host::Object>(&v)), flag);
+        EXPECT_EQ(validity(u"TAG", Ref<host::Object>::share(&v)), flag);
     }
 }
 

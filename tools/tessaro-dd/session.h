@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dd/common/call.h"
 #include "substitute/host.h"
 
 namespace tool {
@@ -12,7 +13,7 @@ namespace tool {
 struct Options {
     std::vector<std::string> sets; // VAR=VALUE
     std::string language;
-    int unlockCode = 562;
+    int unlockCode = dd::kFactoryUnlockCode;
     // Attaches the transmitter of --device to each host opened (none: no device).
     std::function<void(substitute::Host&)> attach;
 };
