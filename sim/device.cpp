@@ -264,6 +264,7 @@ std::optional<hart::Frame> Device::answer(const hart::Frame& request) {
     if (!defs_->responseCodes.contains(command)) {
         code = kNotImplemented;
     } else if (Definitions::isIndexed(command) && !index) { // NOLINT(bugprone-branch-clone)
+        // The same code as a short request below, but checked before the selection.
         code = kTooFewDataBytes;
     } else if (t == nullptr) {
         code = kInvalidSelection;

@@ -12,11 +12,9 @@ namespace {
 // Identifiers of two interfaces of these tests only.
 struct Speaker : virtual host::Object {
     static constexpr host::Guid kIid = host::guid("{5B0D6C4E-2F7A-4C31-9E58-0A1B2C3D4E5F}");
-    static constexpr std::string_view kName = "Speaker";
 };
 struct Listener : virtual host::Object {
     static constexpr host::Guid kIid = host::guid("{6C1E7D5F-3A8B-4D42-8F69-1B2C3D4E5F60}");
-    static constexpr std::string_view kName = "Listener";
 };
 
 int alive = 0;
@@ -45,10 +43,14 @@ struct Answering : host::Object {
     Answering(const Answering&) = delete;
     Answering& operator=(const Answering&) = delete;
     Object* QueryInterface(const host::Guid& iid) noexcept override {
-        if (iid == Listener::kIid) {
-            return new CountedListener;
+        try {
+            if (iid == Listener::kIid) {
+                return new CountedListener;
+            }
+            return iid == Speaker::kIid ? new Answering : nullptr;
+        } catch (...) {
+            return nullptr; // as an adapter that cannot be made
         }
-        return iid == Speaker::kIid ? new Answering : nullptr;
     }
 };
 
