@@ -22,7 +22,7 @@ inline std::int32_t kindOf(const host::Ref<host::ItemRef>& ref) {
 
 template <class T>
 host::Ref<T> computedAs(substitute::Host& host, host::ItemKind kind, std::u16string_view name) {
-    return host::Ref<T>(dynamic_cast<T*>(host.computed(kind, name).get()));
+    return host::Ref<T>::share(dynamic_cast<T*>(host.computed(kind, name).get()));
 }
 
 } // namespace tests

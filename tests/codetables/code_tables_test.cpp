@@ -32,30 +32,16 @@ struct SectionRule {
     }
 };
 
+// A table with the language sections its texts carry. The tables' values, defaults and texts
+// themselves are compared with the reviewed tests/golden/definitions/variables.json, where the
+// variable of each table's name carries it as its enumeration.
 struct TableCase {
     std::string name;
     std::span<const EnumEntry> entries;
     std::int32_t defaultValue = 0;
-    std::int32_t expectedDefault = 0;
-    std::size_t expectedCount = 0;
-    std::vector<std::int32_t> expectedValues;
     SectionRule descriptionSections;
     SectionRule helpSections;
-    // English default parts in table order; left empty where only telling rows are checked.
-    std::vector<std::u16string_view> descriptions;
-    std::vector<std::u16string_view> helps;
 };
-
-std::vector<std::int32_t>
-valueRuns(std::initializer_list<std::pair<std::int32_t, std::int32_t>> runs) {
-    std::vector<std::int32_t> values;
-    for (const auto& [first, last] : runs) {
-        for (std::int32_t v = first; v <= last; ++v) {
-            values.push_back(v);
-        }
-    }
-    return values;
-}
 
 std::map<std::int32_t, std::string> sameFor(std::initializer_list<std::int32_t> values,
                                             const std::string& sections) {
@@ -84,180 +70,67 @@ const std::vector<TableCase>& allTables() {
     static const std::vector<TableCase> tables = {
         {"rosemount_model_code",
          kRosemountModelCode,           kRosemountModelCodeDefault,
-         20,  16,
-         {1, 2, 3, 4, 5, 6, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20},
          {kAll, {{5, "kt"}}},
-         {kEmpty, {}},
-         {u"3051", u"3044 Temp", u"1151", u"Magmeter", u"2001", u"3051C", u"3001L HTG", u"Mag HS",
-          u"3044C Temp", u"3001C HTG", u"3051C LP", u"Vortex", u"3201 SAM", u"1152", u"3202 SAM",
-          u"3001S HTG"},
-         {}                                                                              },
+         {kEmpty, {}}                                              },
         {"rosemount_analytical_model_code",
          kRosemountAnalyticalModelCode, kRosemountAnalyticalModelCodeDefault,
-         11,  4,
-         {6, 7, 10, 11},
          {kAll, {}},
-         {kEmpty, {}},
-         {u"2081 pH", u"2081 Cond", u"2054 pH", u"2054 Cond"},
-         {}                                                                              },
+         {kEmpty, {}}                                              },
         {"kayray_model_code",
          kKayrayModelCode,              kKayrayModelCodeDefault,
-         15,  3,
-         {8, 9, 15},
          {kAll, {{8, "kt"}}},
-         {kEmpty, {}},
-         {u"4050", u"3680 Dens", u"3280 Steam qual"},
-         {}                                                                              },
+         {kEmpty, {}}                                              },
         {"micro_motion_model_code",
          kMicroMotionModelCode,         kMicroMotionModelCodeDefault,
-         21,  2,
-         {7, 21},
          {kAll, {}},
-         {kEmpty, {}},
-         {u"9712 Mass flo", u"9739 Mass flo"},
-         {}                                                                              },
+         {kEmpty, {}}                                              },
         {"units_code",
          kUnitsCode,                    kUnitsCodeDefault,
-         253, 132,
-         valueRuns({{1, 65},
-                    {70, 88},
-                    {90, 113},
-                    {120, 120},
-                    {130, 138},
-                    {150, 153},
-                    {160, 160},
-                    {235, 239},
-                    {250, 253}}),
          {"kt", merged({{{1, "fr kt"}, {32, kAll}}, kReservedAll})},
-         {kAll, kReservedEmpty},
-         {},
-         {}                                                                              },
+         {kAll, kReservedEmpty}                                    },
         {"transfer_function_code",
          kTransferFunctionCode,         kTransferFunctionCodeDefault,
-         253, 12,
-         {0, 1, 2, 3, 4, 231, 232, 233, 250, 251, 252, 253},
          {kAll, {}},
-         {kAll, merged({{{0, "fr kt"}}, kReservedEmpty})},
-         {u"Linear", u"Sq root", u"Sq root to 3rd powr", u"Sq root to 5th powr", u"Spcl curve",
-          u"Sq root+ spcl curve", u"Sq R to 3rd P+SCurv", u"Sq R to 5th P+SC", u"Not used", u"None",
-          u"Unknown", u"Spcl"},
-         {u"Linear", u"Square root", u"Square Root to the Third Power",
-          u"Square Root to the Fifth Power", u"Special curve", u"Square Root Plus Special Curve",
-          u"Square Root to the Third Power Plus Special Curve",
-          u"Square Root to the Fifth Power Plus Special Curve", u"", u"", u"", u""}      },
+         {kAll, merged({{{0, "fr kt"}}, kReservedEmpty})}          },
         {"material_code",
          kMaterialCode,                 kMaterialCodeDefault,
-         253, 33,
-         {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,  12,  13,  14,  15, 16,
-          17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 30, 239, 250, 251, 252, 253},
          {kAll,
           sameFor({3, 4, 7, 8, 9, 10, 11, 12, 16, 17, 20, 22, 23, 24, 25, 26, 30, 239}, "de kt")},
          {"kt",
           merged({sameFor({5, 6, 7, 9, 14, 18, 19, 21, 25}, kAll), sameFor({0, 1, 2}, "de kt"),
-                  sameFor({10, 13, 15}, "fr kt"), kReservedEmpty})},
-         {u"Carbon Steel", u"304 SST",    u"316 SST",  u"Hast-C",         u"Monel",     u"Tantalum",
-          u"Titanium",     u"Pt-Ir",      u"Alloy 20", u"Co-Cr-Ni",       u"PTFE",      u"Viton",
-          u"Buna-N",       u"Ethyl-Prop", u"Urethane", u"Gold/Monel",     u"Tefzel",    u"Ryton",
-          u"Ceramic",      u"316L",       u"PVC",      u"Nitrile Rubber", u"Kalrez",    u"Inconel",
-          u"Kynar",        u"Al",         u"Nickel",   u"Hast-C276",      u"Monel-400", u"Not used",
-          u"None",         u"Unknown",    u"Spcl"},
-         {u"Carbon Steel",
-          u"304 Stainless Steel",
-          u"316 Stainless Steel",
-          u"Hastelloy C",
-          u"Monel",
-          u"Tantalum",
-          u"Titanium",
-          u"Platinum-Iridium",
-          u"Alloy 20",
-          u"Cobalt-Chromium-Nickel",
-          u"PTFE(Teflon)",
-          u"Viton",
-          u"Buna-N",
-          u"Ethyl-Prop",
-          u"Urethane",
-          u"Gold",
-          u"Tefzel",
-          u"Ryton",
-          u"Ceramic",
-          u"316L Stainless Steel",
-          u"PVC",
-          u"Nitrile Rubber",
-          u"Kalrez",
-          u"Inconel",
-          u"Kynar",
-          u"Aluminum",
-          u"Nickel",
-          u"Hastelloy C 276",
-          u"Monel 400",
-          u"",
-          u"",
-          u"",
-          u""}                                                                           },
+                  sameFor({10, 13, 15}, "fr kt"), kReservedEmpty})}},
         {"alarm_selection_code",
          kAlarmSelectionCode,           kAlarmSelectionCodeDefault,
-         253, 7,
-         {0, 1, 239, 250, 251, 252, 253},
          {kAll, {{0, "fr de"}, {1, "fr de"}}},
-         {kAll, kReservedEmpty},
-         {u"Hi", u"Lo", u"Hold last out valu", u"Not used", u"None", u"Unknown", u"Spcl"},
-         {u"High", u"Low", u"Hold Last Output Value", u"", u"", u"", u""}                },
+         {kAll, kReservedEmpty}                                    },
         {"write_protect_code",
          kWriteProtectCode,             kWriteProtectCodeDefault,
-         253, 6,
-         {0, 1, 250, 251, 252, 253},
          {kAll, {}},
-         {kAll, kReservedEmpty},
-         {u"No", u"Yes", u"Not used", u"None", u"Unknown", u"Spcl"},
-         {u"Not Write Protected", u"Write Protected", u"", u"", u"", u""}                },
+         {kAll, kReservedEmpty}                                    },
         {"company_identification_code",
          kCompanyIdentificationCode,    kCompanyIdentificationCodeDefault,
-         253, 79,
-         valueRuns({{1, 74}, {100, 100}, {250, 253}}),
          {"", kReservedAll},
-         {kEmpty, {}},
-         {},
-         {}                                                                              },
+         {kEmpty, {}}                                              },
         {"burst_mode_control_code",
          kBurstModeControlCode,         kBurstModeControlCodeDefault,
-         253, 6,
-         {0, 1, 250, 251, 252, 253},
          {kAll, {}},
-         {kEmpty, {}},
-         {u"Off", u"On", u"Not used", u"None", u"Unknown", u"Spcl"},
-         {}                                                                              },
+         {kEmpty, {}}                                              },
         {"physical_signaling_codes",
          kPhysicalSignalingCodes,       kPhysicalSignalingCodesDefault,
-         2,   3,
-         {0, 1, 2},
          {kAll, {{2, "fr kt"}}},
-         {kEmpty, {}},
-         {u"Bell 202 current", u"Bell 202 voltage", u"RS-485"},
-         {}                                                                              },
+         {kEmpty, {}}                                              },
         {"flag_assignment",
          kFlagAssignment,               kFlagAssignmentDefault,
-         4,   3,
-         {1, 2, 4},
          {kAll, {}},
-         {kEmpty, {{1, kAll}}},
-         {u"Multisnsr dev", u"Command #39, EEPROM cntrl, required", u"Protocol bridge dev"},
-         {u"Multi Sensor Field Device", u"", u""}                                        },
+         {kEmpty, {{1, kAll}}}                                     },
         {"operating_mode_code",
          kOperatingModeCode,            kOperatingModeCodeDefault,
-         0,   1,
-         {0},
          {"fr kt", {}},
-         {kEmpty, {}},
-         {u"Normal"},
-         {}                                                                              },
+         {kEmpty, {}}                                              },
         {"analog_output_numbers_code",
          kAnalogOutputNumbersCode,      kAnalogOutputNumbersCodeDefault,
-         4,   4,
-         {1, 2, 3, 4},
          {kAll, {}},
-         {kAll, {}},
-         {u"AO1", u"AO2", u"AO3", u"AO4"},
-         {u"Analog Output 1", u"Analog Output 2", u"Analog Output 3", u"Analog Output 4"}},
+         {kAll, {}}                                                },
     };
     return tables;
 }
@@ -279,37 +152,27 @@ std::string sectionsOf(std::u16string_view text) {
     return parsed ? tagList(*parsed) : std::string("<malformed>");
 }
 
-TEST(CodeTables, FifteenTablesWithTheirCountsValuesAndDefaults) {
+TEST(CodeTables, FifteenTablesEachWithDistinctValuesAndItsDefaultAmongThem) {
     ASSERT_EQ(allTables().size(), 15U);
     for (const TableCase& table : allTables()) {
         SCOPED_TRACE(table.name);
-        EXPECT_EQ(table.entries.size(), table.expectedCount);
-        EXPECT_EQ(table.expectedValues.size(), table.expectedCount);
-        std::vector<std::int32_t> values;
+        ASSERT_FALSE(table.entries.empty());
+        std::set<std::int32_t> values;
         for (const EnumEntry& entry : table.entries) {
-            values.push_back(entry.value);
+            EXPECT_TRUE(values.insert(entry.value).second) << "value " << entry.value << " twice";
         }
-        EXPECT_EQ(values, table.expectedValues);
-        EXPECT_EQ(table.defaultValue, table.expectedDefault);
         EXPECT_NE(findEntry(table.entries, table.defaultValue), nullptr);
     }
 }
 
-TEST(CodeTables, EnglishTextsFollowTheTablesRowByRow) {
+TEST(CodeTables, EveryTextIsALocalizedTextWithAnEnglishDescription) {
     for (const TableCase& table : allTables()) {
-        for (std::size_t i = 0; i < table.entries.size(); ++i) {
-            SCOPED_TRACE(table.name + " value " + std::to_string(table.entries[i].value));
-            const auto description = parseLocalized(table.entries[i].description);
-            const auto help = parseLocalized(table.entries[i].help);
+        for (const EnumEntry& entry : table.entries) {
+            SCOPED_TRACE(table.name + " value " + std::to_string(entry.value));
+            const auto description = parseLocalized(entry.description);
+            const auto help = parseLocalized(entry.help);
             ASSERT_TRUE(description && help);
-            if (!table.descriptions.empty()) {
-                ASSERT_EQ(table.descriptions.size(), table.entries.size());
-                EXPECT_EQ(description->defaultText, table.descriptions[i]);
-            }
-            if (!table.helps.empty()) {
-                ASSERT_EQ(table.helps.size(), table.entries.size());
-                EXPECT_EQ(help->defaultText, table.helps[i]);
-            }
+            EXPECT_FALSE(description->defaultText.empty());
         }
     }
 }

@@ -4,8 +4,11 @@
 #include <climits>
 #include <iostream>
 #include <optional>
+#include <string>
 
 #include "component/kernel_information.h"
+#include "dd/common/call.h"
+#include "dd/common/device_facts.h"
 #include "describe.h"
 #include "device.h"
 #include "edge.h"
@@ -149,7 +152,9 @@ int run(int argc, char** argv) {
     app.add_option("--lang", options.language, "Language section to show (de, fr, kt, en, ...)");
     std::string unlockCode;
     app.add_option("--unlock-code", unlockCode,
-                   "Unlock code the pre-download hook writes (0 to 9990, default 562)");
+                   "Unlock code the pre-download hook writes (0 to " +
+                       std::to_string(dd::kHighestUnlockCode) + ", default " +
+                       std::to_string(dd::kFactoryUnlockCode) + ")");
 
     std::string menuId;
     auto* identityCmd = app.add_subcommand("identity", "The IKernelInformation answers");
@@ -227,10 +232,10 @@ int run(int argc, char** argv) {
         throw tool::UsageError("unexpected argument \"" + rest.front() + "\"");
     }
     if (!unlockCode.empty()) {
-        options.unlockCode =
-            numberOption<int>("--unlock-code", unlockCode, 0, dd::kHighestUnlockCode,
-                              "an unlock code (a whole number from 0 to 9990; 9999 would lock "
-                              "the device for good)");
+        options.unlockCode = numberOption<int>(
+            "--unlock-code", unlockCode, 0, dd::kHighestUnlockCode,
+            "an unlock code (a whole number from 0 to " + std::to_string(dd::kHighestUnlockCode) +
+                "; " + std::to_string(dd::kPermanentLock) + " would lock the device for good)");
     }
     if (!abortAt.empty()) {
         run.abortAt = numberOption<int>("--abort-at", abortAt, 1, 1000000,
