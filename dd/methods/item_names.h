@@ -24,10 +24,20 @@ consteval std::u16string_view method(MethodName name) {
     return name;
 }
 
+// Whether bodies (function addresses) compare at compile time. Not in the sanitizer build: with
+// the undefined-behaviour sanitizer's null checks GCC takes no address as known there. The
+// other builds make the checks that compare them.
+#ifdef __SANITIZE_ADDRESS__
+inline constexpr bool kBodiesCompareAtCompileTime = false;
+#else
+inline constexpr bool kBodiesCompareAtCompileTime = true;
+#endif
+
 // Whether a body's group table lists exactly the methods that run `body`, each once: the body
-// finds its constants by the name of the method being run.
+// finds its constants by the name of the method being run. Checked as
+// `!kBodiesCompareAtCompileTime || listsTheMethodsOf(...)`.
 template <class Row, std::size_t N>
-consteval bool listsTheMethodsOf(const std::array<Row, N>& rows, Body body) {
+constexpr bool listsTheMethodsOf(const std::array<Row, N>& rows, Body body) {
     std::size_t running = 0;
     for (const MethodRow& m : kMethods) {
         if (m.body != body) {

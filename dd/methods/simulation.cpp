@@ -46,7 +46,7 @@ constexpr std::array<Readout, 6> kReadouts{{
     {u"temp_value_max_meth", u"temperature_value_max", u"temperature_units", P::temperature_value_max, u"PEAK HOLD T MAX     >%{0} %{1}|049SCHLEPPZ. T MAX      >%{0} %{1}"},
 }};
 // clang-format on
-static_assert(listsTheMethodsOf(kReadouts, &readout));
+static_assert(!kBodiesCompareAtCompileTime || listsTheMethodsOf(kReadouts, &readout));
 
 // A unit variable, where a readout shows one, is a registered variable.
 consteval bool readoutUnitsRegistered() {

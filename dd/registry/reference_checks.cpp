@@ -21,11 +21,11 @@ consteval bool reaches(const RunTimeReference& r) {
         return true;
     case Reach::ArrayElement:
         // An element picked by an index variable: the variable exists and selects in an array.
-        return r.indexVariable.empty() ? elementOf(r.name, r.index) != nullptr
+        return r.indexVariable.empty() ? elementOf(r.name, r.index).has_value()
                                        : isRegistered(r.indexVariable, host::kVariableKind);
     case Reach::ElementMember: {
-        const arrays::Element* element = elementOf(r.name, r.index);
-        return element != nullptr && element->kind == host::kCollectionKind &&
+        const auto element = elementOf(r.name, r.index);
+        return element && element->kind == host::kCollectionKind &&
                hasMember(element->target, r.member);
     }
     case Reach::CollectionMember:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "dd/arrays/array_table.h"
@@ -49,18 +50,20 @@ consteval bool isRegistered(std::u16string_view name, host::ItemKind kind) {
     }
 }
 
-// The element `index` of the array `array`, or nullptr.
-consteval const arrays::Element* elementOf(std::u16string_view array, std::int16_t index) {
+// The element `index` of the array `array`, if it has one (a copy, not a pointer: with the
+// undefined-behaviour sanitizer's null checks GCC cannot compare an address with null at
+// compile time).
+consteval std::optional<arrays::Element> elementOf(std::u16string_view array, std::int16_t index) {
     const auto row = kArrayNames.find(array);
     if (!row) {
-        return nullptr;
+        return std::nullopt;
     }
     for (const arrays::Element& e : arrays::kArrays[*row].elements) {
         if (e.index == index) {
-            return &e;
+            return e;
         }
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 // Whether the collection `collection` has the member `member`.
@@ -77,23 +80,25 @@ consteval bool hasMember(std::u16string_view collection, std::u16string_view mem
     return false;
 }
 
-// The command of that number, or nullptr.
-consteval const commands::CommandRow* commandNumbered(std::int16_t number) {
-    for (const commands::CommandRow& row : commands::kCommands) {
-        if (row.number == number) {
-            return &row;
+// The position of the command of that number in the command table, if there is one. (A
+// position, not a pointer: with the undefined-behaviour sanitizer's null checks GCC cannot
+// compare an address with null at compile time.)
+consteval std::optional<std::size_t> commandNumbered(std::int16_t number) {
+    for (std::size_t i = 0; i < commands::kCommands.size(); ++i) {
+        if (commands::kCommands[i].number == number) {
+            return i;
         }
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 // Whether command `command` has the transaction `transaction`.
 consteval bool hasTransaction(std::int16_t command, std::int16_t transaction) {
-    const commands::CommandRow* row = commandNumbered(command);
-    if (row == nullptr) {
+    const auto row = commandNumbered(command);
+    if (!row) {
         return false;
     }
-    for (const commands::TransactionRow& t : row->transactions) {
+    for (const commands::TransactionRow& t : commands::kCommands[*row].transactions) {
         if (t.number == transaction) {
             return true;
         }
@@ -107,7 +112,7 @@ class CommandNumber {
   public:
     // NOLINTNEXTLINE(google-explicit-constructor): rows and constants give the number alone.
     consteval CommandNumber(std::int16_t number) : number_(number) {
-        if (commandNumbered(number) == nullptr) {
+        if (!commandNumbered(number)) {
             throw "no command of that number";
         }
     }
