@@ -18,14 +18,14 @@ class Dispatch : public ::testing::Test {
     substitute::Host host;
 };
 
-using Member = Ref<host::Object> (component::DataModel::*)(const Ref<host::Kernel>&,
-                                                           const Ref<host::ComponentModel>&,
-                                                           const std::u16string&,
-                                                           Ref<host::Object>&);
+using AttributeCall = Ref<host::Object> (component::DataModel::*)(const Ref<host::Kernel>&,
+                                                                  const Ref<host::ComponentModel>&,
+                                                                  const std::u16string&,
+                                                                  Ref<host::Object>&);
 
 struct AttributeCase {
     const char* member;
-    Member call;
+    AttributeCall call;
     host::ItemKind kind;
     std::u16string_view name;       // a registered name changed in letter case, or no name
     std::u16string_view registered; // a registered name of the kind ("" where none exists)
