@@ -102,11 +102,11 @@ TEST(ComAdapters, EveryInterfaceOfTheContractHasAnAdapterOfItsName) {
     auto itemRef = toCom(host.library().Create({}, "ItemRef"));
     for (const auto& row : host::contract::kInterfaces) {
         SCOPED_TRACE(std::string(row.name));
-        host::Ref<host::Object> adapter(com::adapterFor(row.iid, &all));
+        auto adapter = host::Ref<host::Object>::adopt(com::adapterFor(row.iid, &all));
         ASSERT_NE(adapter.get(), nullptr);
         EXPECT_EQ(adapter->TypeName(), row.name);
         // Over an object that offers only ItemRef, a declared interface is refused.
-        host::Ref<host::Object> overItemRef(com::adapterFor(row.iid, itemRef.get()));
+        auto overItemRef = host::Ref<host::Object>::adopt(com::adapterFor(row.iid, itemRef.get()));
         EXPECT_EQ(overItemRef.get() != nullptr, !row.declaredByHost || row.name == "ItemRef");
     }
     EXPECT_EQ(all.refs(), 1U);
