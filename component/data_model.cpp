@@ -23,6 +23,14 @@ dd::Settings checked(dd::Settings settings) {
     return dd::withUnlockCode(settings.unlockCode, u"The unlock code setting");
 }
 
+// The device has no edit displays and no write-as-one relations: their members leave the
+// host's objects as they are.
+void noEditDisplays(const dd::InitCall& /*call*/) {}
+void noEditDisplay(const dd::ComputeCall& /*call*/, std::u16string_view /*name*/,
+                   const Ref<Object>& /*obj*/) {}
+void noWriteAsOne(const dd::ComputeCall& /*call*/, std::u16string_view /*name*/,
+                  const Ref<Object>& /*obj*/) {}
+
 } // namespace
 
 DataModel::DataModel(host::Library& library, dd::Settings settings)
@@ -37,14 +45,6 @@ dd::ComputeCall DataModel::compute(const Ref<Kernel>& kernel,
                                    const Ref<ComponentModel>& model) const {
     return dd::ComputeCall{library_, settings_, kernel, model};
 }
-
-// The device has no edit displays and no write-as-one relations: their members leave the
-// host's objects as they are.
-void noEditDisplays(const dd::InitCall& /*call*/) {}
-void noEditDisplay(const dd::ComputeCall& /*call*/, std::u16string_view /*name*/,
-                   const Ref<Object>& /*obj*/) {}
-void noWriteAsOne(const dd::ComputeCall& /*call*/, std::u16string_view /*name*/,
-                  const Ref<Object>& /*obj*/) {}
 
 #define DATA_MODEL_COMPILER(member)                                                                \
     Ref<host::Collection> DataModel::member() {                                                    \

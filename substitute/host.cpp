@@ -252,16 +252,18 @@ Host::~Host() {
     recorder_->reset();
 }
 
+// Every Init member, in the order of the host's interface, as a host calls them on loading.
 void Host::load() {
     Recorder::Suspend quiet(*recorder_);
-    model_.InitVariables(componentModel_, commandList_, relationList_);
-    model_.InitCommands(componentModel_, commandList_, relationList_);
-    model_.InitCollections(componentModel_, commandList_, relationList_);
-    model_.InitMenus(componentModel_, commandList_, relationList_);
-    model_.InitEditDisplays(componentModel_, commandList_, relationList_);
-    model_.InitMethods(componentModel_, commandList_, relationList_);
-    model_.InitRelations(componentModel_, commandList_, relationList_);
-    model_.InitArrays(componentModel_, commandList_, relationList_);
+    component::MemberArguments arguments;
+    arguments.model = componentModel_;
+    arguments.commandList = commandList_;
+    arguments.relationList = relationList_;
+    for (const component::Member& member : component::kMembers) {
+        if (member.shape == component::MemberShape::Init) {
+            member.call(model_, arguments);
+        }
+    }
 }
 
 static ItemRegistry& registryOf(const Ref<host::ComponentModel>& model) {
