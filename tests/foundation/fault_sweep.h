@@ -18,6 +18,10 @@
 
 #include "substitute/host.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace fault_sweep {
 
 enum class Mode { HostError, Nothing };
@@ -71,6 +75,35 @@ struct Totals {
     }
 };
 
+// Under ASan with detect_stack_use_after_return, a member failed by an exception leaves the
+// fake frames of the functions it unwound marked in use; ASan frees them only at its next
+// fake-frame allocation after a throw, and only those below that point, which lies deep inside
+// the unwinding. Across thousands of faulted runs the fake stack fills and every call searches
+// it slot by slot (the sweep ran five times slower). So each faulted run is called a page below
+// the sweep's frame, and afterwards a fake frame is allocated from the sweep's own level with
+// ASan told that the stack was unwound: that allocation frees everything the run left.
+#if defined(__SANITIZE_ADDRESS__)
+[[gnu::noinline]] inline void allocateFakeFrame() {
+    char local[16] = {};
+    asm volatile("" : : "r"(local) : "memory"); // taken by address: ASan gives it a fake frame
+}
+#endif
+
+[[gnu::noinline]] inline void callBelow(const Subject& subject, substitute::Host& host) {
+#if defined(__SANITIZE_ADDRESS__)
+    auto* gap = static_cast<volatile char*>(__builtin_alloca(4096));
+    gap[0] = 0;
+#endif
+    subject.call(host);
+}
+
+inline void releaseUnwoundFrames() {
+#if defined(__SANITIZE_ADDRESS__)
+    __asan_handle_no_return();
+    allocateFakeFrame();
+#endif
+}
+
 inline std::vector<std::string> cleanRun(const Subject& subject, std::uint64_t* calls,
                                          std::int64_t* live) {
     substitute::Host& host = subject.prepare();
@@ -104,7 +137,7 @@ inline Totals sweep(const Subject& subject,
             mode == Mode::HostError ? host.recorder().failAt(n) : host.recorder().nothingAt(n);
             ++totals.runs;
             try {
-                subject.call(host);
+                callBelow(subject, host);
                 if (mode == Mode::HostError) {
                     ADD_FAILURE() << where << ": the member went on";
                 }
@@ -118,6 +151,7 @@ inline Totals sweep(const Subject& subject,
                 }
             }
             host.recorder().failAt(0);
+            releaseUnwoundFrames();
         }
     }
     std::int64_t liveAfter = 0;
