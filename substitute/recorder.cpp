@@ -127,7 +127,7 @@ void Recorder::enter() {
     if (suspended_ > 0) {
         return;
     }
-    if (recording_ && journal_.size() >= kMaxJournalLines) {
+    if (recording_ && lines_ >= kMaxJournalLines) {
         throw host::Error(host::kFail, u"The journal is full (" +
                                            host::fromUtf8(std::to_string(kMaxJournalLines)) +
                                            u" lines)");
@@ -146,7 +146,8 @@ void Recorder::startRecording() {
 
 void Recorder::reset() {
     recording_ = false;
-    journal_.clear();
+    text_.clear();
+    lines_ = 0;
     journalNumber_ = ++journalsBegun;
     names_.clear();
     foreign_.clear();
@@ -260,19 +261,31 @@ void Recorder::renderTo(std::string& out, const host::Variant& v) {
 
 void Recorder::begin(const host::Object& obj, const Tracked* tracked, std::string_view member,
                      Access access) {
-    line_.clear();
-    line_ += R"({"obj":")";
-    line_ += objectName(&obj, tracked);
-    line_ += R"(","member":")";
-    line_ += member;
-    line_ += R"(","access":")";
-    line_ += kAccess[static_cast<int>(access)];
-    line_ += '"';
+    text_ += R"({"obj":")";
+    text_ += objectName(&obj, tracked);
+    text_ += R"(","member":")";
+    text_ += member;
+    text_ += R"(","access":")";
+    text_ += kAccess[static_cast<int>(access)];
+    text_ += '"';
 }
 
+// JSON strings escape their line breaks, so a newline ends a line.
 void Recorder::finish() {
-    line_ += '}';
-    journal_.push_back(line_);
+    text_ += "}\n";
+    ++lines_;
+}
+
+std::vector<std::string> Recorder::journal() const {
+    std::vector<std::string> lines;
+    lines.reserve(lines_);
+    std::size_t start = 0;
+    while (start < text_.size()) {
+        const std::size_t end = text_.find('\n', start);
+        lines.emplace_back(text_, start, end - start);
+        start = end + 1;
+    }
+    return lines;
 }
 
 void Recorder::log(const host::Object& obj, std::string_view member, Access access,
@@ -283,18 +296,18 @@ void Recorder::log(const host::Object& obj, std::string_view member, Access acce
     }
     begin(obj, dynamic_cast<const Tracked*>(&obj), member, access);
     if (!args.empty()) {
-        line_ += R"(,"args":[)";
+        text_ += R"(,"args":[)";
         for (std::size_t i = 0; i < args.size(); ++i) {
             if (i > 0) {
-                line_ += ',';
+                text_ += ',';
             }
-            renderTo(line_, args[i]);
+            renderTo(text_, args[i]);
         }
-        line_ += "]";
+        text_ += "]";
     }
     if (result) {
-        line_ += R"(,"result":)";
-        renderTo(line_, *result);
+        text_ += R"(,"result":)";
+        renderTo(text_, *result);
     }
     finish();
 }

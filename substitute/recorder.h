@@ -73,14 +73,14 @@ class Recorder {
             begin(obj, dynamic_cast<const Tracked*>(&obj), member, access);
         }
         if constexpr (sizeof...(A) > 0) {
-            line_ += R"(,"args":[)";
+            text_ += R"(,"args":[)";
             bool first = true;
             (appendArg(first, args), ...);
-            line_ += ']';
+            text_ += ']';
         }
         if (result != nullptr) {
-            line_ += R"(,"result":)";
-            renderTo(line_, *result);
+            text_ += R"(,"result":)";
+            renderTo(text_, *result);
         }
         finish();
     }
@@ -128,7 +128,11 @@ class Recorder {
     // Forgets the journal and the objects it named (the host calls this when it goes away,
     // so that no object named in a journal outlives it).
     void reset();
-    [[nodiscard]] const std::vector<std::string>& journal() const { return journal_; }
+    // The journal, one JSON text per line.
+    [[nodiscard]] std::vector<std::string> journal() const;
+    // The same as one text, each line ended by a newline (no copy).
+    [[nodiscard]] std::string_view journalText() const { return text_; }
+    [[nodiscard]] std::size_t journalLines() const { return lines_; }
 
     // The Nth counted call from now (1 = the next one) throws; 0 disarms.
     void failAt(std::uint64_t n) {
@@ -193,10 +197,10 @@ class Recorder {
   private:
     template <class T> void appendArg(bool& first, const T& value) {
         if (!first) {
-            line_ += ',';
+            text_ += ',';
         }
         first = false;
-        renderTo(line_, value);
+        renderTo(text_, value);
     }
     // The journal name of an object, numbered on first sight ("Variable#3").
     const std::string& objectName(const host::Object* obj, const Tracked* tracked);
@@ -210,8 +214,10 @@ class Recorder {
     std::uint64_t failAt_ = 0;
     std::uint64_t nothingAt_ = 0;
     std::uint64_t counted_ = 0;
-    std::vector<std::string> journal_;
-    std::string line_;            // the line being written, its buffer kept from line to line
+    // Every line of the journal in one buffer, written in place and kept from journal to
+    // journal, so that recording a call allocates nothing once the buffer has grown.
+    std::string text_;
+    std::size_t lines_ = 0;
     std::uint64_t journalNumber_; // names substitute objects carry for this journal
     std::unordered_map<std::uint64_t, std::string> names_;         // by serial
     std::unordered_map<const host::Object*, std::string> foreign_; // objects not of this host

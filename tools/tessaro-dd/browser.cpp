@@ -320,7 +320,8 @@ Json variableEntry(State& s, sub::Variable& v, const std::u16string& name,
     e["text"] = utf8(sub::formatValue(*s.host, name));
     if (v.constantUnit && !v.constantUnit->empty()) {
         // formatValue shows the constant unit with the value; the page shows it apart.
-        const std::string unit = " " + text(*v.constantUnit, language);
+        std::string unit = " ";
+        unit += text(*v.constantUnit, language);
         std::string shown = e["text"];
         if (shown.ends_with(unit)) {
             e["text"] = shown.substr(0, shown.size() - unit.size());

@@ -75,9 +75,7 @@ void writeJournal(std::ostream& out, std::ostream& notes, const Options& options
     }
     host->recorder().startRecording();
     const auto result = member->call(host->model(), arguments);
-    for (const auto& line : host->recorder().journal()) {
-        out << line << "\n";
-    }
+    out << host->recorder().journalText();
     if (const auto answer = returned(*member, result)) {
         notes << memberName << " returned " << *answer << "\n";
     }

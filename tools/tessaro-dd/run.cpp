@@ -226,9 +226,7 @@ int runMethod(const Options& options, const RunOptions& run, const std::string& 
     std::signal(SIGINT, SIG_DFL);
 
     if (run.journal) {
-        for (const auto& line : host->recorder().journal()) {
-            std::cout << line << "\n";
-        }
+        std::cout << host->recorder().journalText();
         return 0;
     }
     std::cout << "\nmethod " << method << " ended";
