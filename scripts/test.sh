@@ -81,6 +81,26 @@ stage "native build (product, tessaro-dd, golden files check)"
 cmake --preset default >/dev/null
 cmake --build --preset default -j"$jobs" --target qmxvrs tessaro-dd tessaro_golden
 stage_done
+
+# The fuzz targets and the COM builds share nothing with the native and sanitizer stages: they
+# run alongside them as a second lane, filling the time in which those link or wait for single
+# test processes. Its output is shown when it ends; a failure there fails the run.
+side_log=build/side-lane.log
+side_lane() {
+    # Each libFuzzer target over its seed corpus and a fixed number of runs (its own clang build).
+    if [ "${TESSARO_NO_FUZZ:-0}" != 1 ]; then
+        stage "fuzz regression"
+        scripts/fuzz.sh --regress
+        stage_done
+    fi
+    if [ "${TESSARO_NO_COM:-0}" != 1 ]; then
+        scripts/test-com.sh
+    fi
+}
+side_lane >"$side_log" 2>&1 &
+side_pid=$!
+trap 'kill -- "$side_pid" 2>/dev/null || true' EXIT
+
 stage "native command-line checks and golden files"
 run_ctest default -L "cli|golden"
 stage_done
@@ -102,14 +122,14 @@ stage "code checks"
 scripts/check.sh
 stage_done
 
-# Each libFuzzer target over its seed corpus and a fixed number of runs (its own clang build).
-if [ "${TESSARO_NO_FUZZ:-0}" != 1 ]; then
-    stage "fuzz regression"
-    scripts/fuzz.sh --regress
-    stage_done
+echo "== fuzz regression and COM server (run alongside the stages above)"
+side_start=$SECONDS
+if ! wait "$side_pid"; then
+    cat "$side_log"
+    echo "== the fuzz or COM stage failed"
+    exit 1
 fi
-
-if [ "${TESSARO_NO_COM:-0}" != 1 ]; then
-    scripts/test-com.sh
-fi
+trap - EXIT
+grep -v -E '^\[[0-9]+/[0-9]+\]|^ +Start|^[0-9]+/[0-9]+ Test' "$side_log"
+echo "   (waited $((SECONDS - side_start)) s for it)"
 echo "== all checks passed in $((SECONDS - total_start)) s"
