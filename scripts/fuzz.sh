@@ -28,7 +28,7 @@ cmake --build "$build" -j"${TESSARO_FUZZ_JOBS:-2}" >/dev/null
 
 export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-targets=(host_text data_model method_run hart_frames hartip_server collection)
+targets=(host_text data_model method_run hart_frames hartip_server collection automation)
 for t in "${targets[@]}"; do
   seeds=fuzz/corpus/$t
   if [ "$mode" = regress ]; then

@@ -3,6 +3,9 @@
 #include "component/com/dispatch_stub.h"
 #include "component/com/foreign.h"
 
+#include <cstdint>
+#include <limits>
+
 namespace com {
 
 std::u16string text(BSTR value) {
@@ -129,8 +132,17 @@ host::ArrayI4 readArray(SAFEARRAY* array, VARTYPE declared) {
     LONG high = -1;
     check(SafeArrayGetLBound(array, 1, &low), u"The array's bounds are unknown");
     check(SafeArrayGetUBound(array, 1, &high), u"The array's bounds are unknown");
+    // The upper bound is the lower bound plus the count less one in 32-bit arithmetic, so the
+    // count is their difference plus one in the same arithmetic, also where the upper bound
+    // wrapped (an array reaching past the largest index, or an empty one at the smallest).
+    const auto count = static_cast<std::uint32_t>(static_cast<std::uint32_t>(high) -
+                                                  static_cast<std::uint32_t>(low) + 1U);
+    if (count > 0 && std::int64_t{low} + (count - 1) > std::numeric_limits<LONG>::max()) {
+        throw host::Error(host::kInvalidArg, u"The array reaches past the largest index");
+    }
     host::ArrayI4 out;
-    for (LONG i = low; i <= high; ++i) {
+    for (std::uint32_t k = 0; k < count; ++k) {
+        LONG i = static_cast<LONG>(std::int64_t{low} + k);
         if (declared == VT_I4) {
             std::int32_t item = 0;
             check(SafeArrayGetElement(array, &i, &item), u"An array element cannot be read");
@@ -143,9 +155,6 @@ host::ArrayI4 readArray(SAFEARRAY* array, VARTYPE declared) {
                 throw host::Error(host::kTypeMismatch, u"An array element is not a number");
             }
             out.push_back(static_cast<std::int32_t>(V_I4(&number)));
-        }
-        if (i == high) {
-            break; // high may be the largest LONG
         }
     }
     return out;

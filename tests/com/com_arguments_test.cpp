@@ -3,6 +3,7 @@
 // objects that pretend to be the component's own dispatch wrappers, malformed DISPPARAMS.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "com_session.h"
@@ -78,6 +79,52 @@ TEST(ComArguments, ArraysMustHoldTheElementsTheirVariantDeclares) {
     V_VT(&doubles) = VT_ARRAY | VT_R8;
     V_ARRAY(&doubles) = SafeArrayCreateVector(VT_R8, 0, 2);
     EXPECT_EQ(errorOf(doubles.get()), host::kTypeMismatch);
+}
+
+// An array's upper bound is its lower bound plus its count less one in 32-bit arithmetic: at the
+// edges of the index range it wraps around. Every element is read, or the array is refused
+// when some element lies past the largest index; none is dropped silently.
+TEST(ComArguments, ArraysAreReadWholeAtTheEdgesOfTheIndexRange) {
+    constexpr LONG kMax = std::numeric_limits<LONG>::max();
+    constexpr LONG kMin = std::numeric_limits<LONG>::min();
+    struct Case {
+        LONG low;
+        ULONG count;
+        std::int32_t error; // 0: read as 1..count
+    };
+    constexpr Case kCases[] = {
+        {kMin,     0, 0                }, // the upper bound wraps to the largest index
+        {kMin,     2, 0                },
+        {-1,       3, 0                },
+        {kMax - 1, 3, host::kInvalidArg}, // the third element has no index
+        {kMax,     2, host::kInvalidArg},
+    };
+    for (const VARTYPE type : {VT_I4, VT_VARIANT}) {
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(testing::Message() << "type " << type << ", from " << c.low << ", "
+                                            << c.count << " elements");
+            com::Value value;
+            V_VT(&value) = static_cast<VARTYPE>(VT_ARRAY | type);
+            V_ARRAY(&value) = SafeArrayCreateVector(type, c.low, c.count);
+            ASSERT_NE(V_ARRAY(&value), nullptr);
+            if (c.error != 0) {
+                EXPECT_EQ(errorOf(value.get()), c.error);
+                continue;
+            }
+            host::ArrayI4 expected;
+            for (ULONG k = 0; k < c.count; ++k) {
+                LONG i = c.low + static_cast<LONG>(k);
+                com::Value item;
+                V_VT(&item) = VT_I4;
+                V_I4(&item) = static_cast<LONG>(k + 1);
+                void* put = type == VT_VARIANT ? static_cast<void*>(&item)
+                                               : static_cast<void*>(&V_I4(&item));
+                ASSERT_EQ(SafeArrayPutElement(V_ARRAY(&value), &i, put), S_OK) << "index " << i;
+                expected.push_back(static_cast<std::int32_t>(k + 1));
+            }
+            EXPECT_EQ(com::fromVariant(value.get()), host::Variant(expected));
+        }
+    }
 }
 
 TEST(ComArguments, ByReferenceChainsAreFollowedOnlyWhileTheyAreSound) {
