@@ -25,16 +25,21 @@ std::uint8_t delimiterOf(const Frame& frame) {
 
 // The delimiter's frame type and address form; refuses the forms this link does not speak
 // (expansion bytes, synchronous physical layers, unknown frame types).
-std::pair<FrameType, bool> readDelimiter(std::uint8_t delimiter) {
+[[noreturn, gnu::cold, gnu::noinline]] void refuseDelimiter(std::uint8_t delimiter) {
     if ((delimiter & (kExpansionBits | kPhysicalLayerBits)) != 0) {
         throw FrameError("unsupported delimiter " + hexByte(delimiter) +
                          " (expansion bytes or physical layer type)");
     }
+    throw FrameError("unknown delimiter " + hexByte(delimiter));
+}
+
+std::pair<FrameType, bool> readDelimiter(std::uint8_t delimiter) {
     const auto type = static_cast<std::uint8_t>(delimiter & kFrameTypeBits);
-    if (type != static_cast<std::uint8_t>(FrameType::Burst) &&
-        type != static_cast<std::uint8_t>(FrameType::Request) &&
-        type != static_cast<std::uint8_t>(FrameType::Reply)) {
-        throw FrameError("unknown delimiter " + hexByte(delimiter));
+    if ((delimiter & (kExpansionBits | kPhysicalLayerBits)) != 0 ||
+        (type != static_cast<std::uint8_t>(FrameType::Burst) &&
+         type != static_cast<std::uint8_t>(FrameType::Request) &&
+         type != static_cast<std::uint8_t>(FrameType::Reply))) {
+        refuseDelimiter(delimiter);
     }
     return {static_cast<FrameType>(type), (delimiter & kLongAddressBit) != 0};
 }
