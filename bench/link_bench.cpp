@@ -10,6 +10,7 @@
 #include "bench/allocations.h"
 #include "bench/cases.h"
 #include "bench/timing.h"
+#include "hart/plan.h"
 #include "link/hartip_client.h"
 #include "link/hartip_server.h"
 #include "sim/responder.h"
@@ -45,13 +46,15 @@ hart::Frame request(const hart::Address& to, std::uint8_t command) {
 // One command-3 transaction through the codec on both sides: the host encodes the request's
 // items and frames it, the device reads the frame and the request's items and encodes the
 // reply's items from its values, the host reads the reply frame and decodes its items into
-// values. The reference copies the same bytes (the request and the reply frame) once each.
+// values. Each side runs the transaction's plan, compiled once as the device compiles its own.
+// The reference copies the same bytes (the request and the reply frame) once each.
 // The device's whole answer (its process model and command handling included) is counted
 // apart, for the allocations it makes.
 void codecCase(benchmark::State& state) {
     sim::Device device(definitions());
     device.clock = [] { return 0.0; };
     const hart::TransactionLayout& t = definitions()->layout(3, std::nullopt)->standard();
+    const hart::TransactionPlan plan(t);
     const hart::Context asked{3, t.number, "request"};
     const hart::Context answered{3, t.number, "reply"};
     std::array<hart::Value, hart::kMaxItems> values{};
@@ -63,24 +66,28 @@ void codecCase(benchmark::State& state) {
     const auto sample = device.answer(hart::decode({wire.data(), requestBytes}));
     const std::size_t replyBytes = hart::encode(*sample, 0, wire);
     constexpr int kBatch = 1000;
+    // Each side keeps its frames from one transaction to the next, as a link does.
+    hart::Frame out = ask;
+    hart::Frame in;
+    hart::Frame reply;
+    reply.type = hart::FrameType::Reply;
+    hart::Frame back;
     Paired paired;
     for (auto _ : state) {
         paired.iteration(
             state,
             [&] {
                 for (int i = 0; i < kBatch; ++i) {
-                    hart::Frame out = ask;
-                    hart::encode(t.request, values, out, asked);
-                    const hart::Frame in = hart::decode({wire.data(), hart::encode(out, 0, wire)});
-                    hart::decode(t.request, in.data(), values, asked);
-                    hart::Frame reply;
-                    reply.type = hart::FrameType::Reply;
+                    out.count = 0;
+                    plan.request.encode(values, out, asked);
+                    hart::decode({wire.data(), hart::encode(out, 0, wire)}, in);
+                    plan.request.decode(in.data(), values, asked);
                     reply.address = in.address;
                     reply.command = in.command;
-                    hart::encodeFrom(t.reply, device, reply, answered);
-                    const hart::Frame back =
-                        hart::decode({wire.data(), hart::encode(reply, 0, wire)});
-                    hart::decode(t.reply, back.data(), values, answered);
+                    reply.count = 0;
+                    plan.reply.encodeFrom(device.values(), reply, answered, &device);
+                    hart::decode({wire.data(), hart::encode(reply, 0, wire)}, back);
+                    plan.reply.decode(back.data(), values, answered);
                     benchmark::DoNotOptimize(values);
                 }
             },
@@ -95,11 +102,11 @@ void codecCase(benchmark::State& state) {
     state.counters["per_transaction_ns"] =
         paired.work() * 1e9 / static_cast<double>(state.iterations() * kBatch);
 
-    const hart::Frame in = hart::decode(hart::encode(ask));
+    const hart::Frame asking = hart::decode(hart::encode(ask));
     const long before = allocations();
     double answering = 0;
     for (int i = 0; i < kBatch; ++i) {
-        answering += seconds([&] { benchmark::DoNotOptimize(device.answer(in)); });
+        answering += seconds([&] { benchmark::DoNotOptimize(device.answer(asking)); });
     }
     state.counters["device_allocs_per_frame"] =
         static_cast<double>(allocations() - before) / kBatch;

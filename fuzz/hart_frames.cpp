@@ -2,13 +2,18 @@
 // puts on a serial line (through the frame finder) and a token-passing PDU's frame go into a
 // simulated transmitter, whose answer must be a frame that reads back as itself. As a master:
 // bytes a device answers with go through the reply checks and every reply layout of the
-// command, which must either take the whole layout or change no value.
+// command, which must either take the whole layout or change no value, and which each
+// transaction's compiled plan must read exactly as the generic walk does.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <bit>
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "hart/codec.h"
+#include "hart/plan.h"
 #include "link/reply.h"
 #include "link/serial_framer.h"
 #include "sim/device.h"
@@ -65,6 +70,35 @@ void asDevice(std::span<const std::uint8_t> bytes) {
     }
 }
 
+std::string errorOf(const std::function<void()>& decode) {
+    try {
+        decode();
+    } catch (const hart::CodecError& e) {
+        return e.what();
+    }
+    return {};
+}
+
+// A compiled plan reads any data field exactly as the generic walk does, or refuses it alike.
+void readsAsTheWalk(const hart::ItemList& list, std::span<const std::uint8_t> data,
+                    const hart::Context& where) {
+    const hart::Plan plan(list);
+    std::array<hart::Value, hart::kMaxItems> byWalk{};
+    std::array<hart::Value, hart::kMaxItems> byPlan{};
+    const std::string walkError = errorOf([&] { hart::decode(list, data, byWalk, where); });
+    if (errorOf([&] { plan.decode(data, byPlan, where); }) != walkError) {
+        __builtin_trap();
+    }
+    for (std::size_t i = 0; i < list.count; ++i) {
+        const auto& a = byWalk[i];
+        const auto& b = byPlan[i];
+        if (std::bit_cast<std::uint64_t>(a.number) != std::bit_cast<std::uint64_t>(b.number) ||
+            a.isText != b.isText || a.length != b.length || a.chars != b.chars) {
+            __builtin_trap();
+        }
+    }
+}
+
 void asMaster(std::span<const std::uint8_t> bytes) {
     hart::Frame reply;
     try {
@@ -97,6 +131,7 @@ void asMaster(std::span<const std::uint8_t> bytes) {
         for (std::size_t t = 0; t < layout->count; ++t) {
             Cache cache;
             const hart::Context where{reply.command, layout->transactions[t].number, "reply"};
+            readsAsTheWalk(layout->transactions[t].reply, data, where);
             try {
                 hart::decodeInto(layout->transactions[t].reply, data, cache, where);
             } catch (const hart::CodecError&) {

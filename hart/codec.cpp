@@ -66,6 +66,12 @@ template <class Visit> std::size_t walk(const ItemList& list, Visit&& visit) {
     return offset;
 }
 
+// Byte `b` of `n` written big-endian in `width` bytes: bytes above its four are 0.
+std::uint8_t bigEndianByte(std::uint32_t n, std::size_t width, std::size_t b) {
+    const std::size_t shift = 8 * (width - 1 - b);
+    return shift < 32 ? static_cast<std::uint8_t>(n >> shift) : std::uint8_t{0};
+}
+
 std::uint32_t wholeNumber(double v, std::size_t bytes, const Context& c, const Item& item,
                           std::size_t i, const ValueStore* names) {
     const double limit =
@@ -155,6 +161,14 @@ std::size_t wireLength(const ItemList& list) {
     return walk(list, [](std::size_t, const Item&, std::size_t) {});
 }
 
+ItemOffsets offsetsOf(const ItemList& list) {
+    ItemOffsets offsets;
+    offsets.length = walk(list, [&](std::size_t i, const Item&, std::size_t offset) {
+        offsets.at[i] = static_cast<std::uint16_t>(offset);
+    });
+    return offsets;
+}
+
 const TransactionLayout* CommandLayout::transaction(std::int16_t number) const {
     for (std::size_t i = 0; i < count; ++i) {
         if (transactions[i].number == number) {
@@ -162,12 +176,6 @@ const TransactionLayout* CommandLayout::transaction(std::int16_t number) const {
         }
     }
     return nullptr;
-}
-
-Value Value::of(double n) {
-    Value v;
-    v.number = n;
-    return v;
 }
 
 Value Value::ofText(std::string_view text) {
@@ -192,11 +200,12 @@ bool operator==(const Value& a, const Value& b) {
     return a.number == b.number || (std::isnan(a.number) && std::isnan(b.number));
 }
 
-void packAscii(std::string_view text, std::size_t chars, std::span<std::uint8_t> out) {
-    if (text.size() > chars) {
-        throw CodecError("\"" + std::string(text) + "\" has " + std::to_string(text.size()) +
-                         " characters, at most " + std::to_string(chars) + " fit");
-    }
+namespace {
+
+// Packs the characters of `text` (padded with spaces to `chars`) and returns how many it took:
+// `chars`, or the position of the first character that packed ASCII cannot carry.
+std::size_t packCharacters(std::string_view text, std::size_t chars,
+                           std::span<std::uint8_t> out) noexcept {
     std::uint32_t group = 0;
     for (std::size_t i = 0; i < chars; ++i) {
         char c = i < text.size() ? text[i] : ' ';
@@ -204,8 +213,7 @@ void packAscii(std::string_view text, std::size_t chars, std::span<std::uint8_t>
             c = static_cast<char>(c - 'a' + 'A');
         }
         if (c < 0x20 || c > 0x5F) {
-            throw CodecError("\"" + std::string(text) + "\": character " + std::to_string(i + 1) +
-                             " cannot be sent as packed ASCII");
+            return i;
         }
         group = (group << 6) | (static_cast<std::uint32_t>(c) & 0x3FU);
         if (i % 4 == 3) {
@@ -216,6 +224,25 @@ void packAscii(std::string_view text, std::size_t chars, std::span<std::uint8_t>
             group = 0;
         }
     }
+    return chars;
+}
+
+} // namespace
+
+void packAscii(std::string_view text, std::size_t chars, std::span<std::uint8_t> out) {
+    if (text.size() > chars) {
+        throw CodecError("\"" + std::string(text) + "\" has " + std::to_string(text.size()) +
+                         " characters, at most " + std::to_string(chars) + " fit");
+    }
+    const std::size_t taken = packCharacters(text, chars, out);
+    if (taken != chars) {
+        throw CodecError("\"" + std::string(text) + "\": character " + std::to_string(taken + 1) +
+                         " cannot be sent as packed ASCII");
+    }
+}
+
+bool tryPackAscii(std::string_view text, std::size_t chars, std::span<std::uint8_t> out) noexcept {
+    return text.size() <= chars && packCharacters(text, chars, out) == chars;
 }
 
 std::string unpackAscii(std::span<const std::uint8_t> bytes) {
@@ -316,7 +343,7 @@ void encode(const ItemList& list, std::span<const Value> values, Frame& out, con
         }
         const std::uint32_t n = wholeNumber(v.number, item.size, c, item, i, names);
         for (std::size_t b = 0; b < item.size; ++b) {
-            at[b] = static_cast<std::uint8_t>(n >> (8 * (item.size - 1 - b)));
+            at[b] = bigEndianByte(n, item.size, b);
         }
     });
     out.count = static_cast<std::uint8_t>(base + length);

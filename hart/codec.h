@@ -63,6 +63,14 @@ struct ItemList {
 // Bytes the whole list takes on the wire.
 std::size_t wireLength(const ItemList& list);
 
+// Where each item of a list starts in the data field (masked neighbours share one byte), and
+// the bytes the whole list takes.
+struct ItemOffsets {
+    std::array<std::uint16_t, kMaxItems> at{};
+    std::size_t length = 0;
+};
+ItemOffsets offsetsOf(const ItemList& list);
+
 struct TransactionLayout {
     std::int16_t number = 0;
     ItemList request;
@@ -91,7 +99,11 @@ struct Value {
     std::uint8_t length = 0;
     std::array<char, kMaxText> chars{};
 
-    static Value of(double n);
+    static Value of(double n) {
+        Value v;
+        v.number = n;
+        return v;
+    }
     // Throws CodecError for more than kMaxText characters.
     static Value ofText(std::string_view text);
     [[nodiscard]] std::string_view text() const { return {chars.data(), length}; }
@@ -130,6 +142,8 @@ struct Context {
 // padded with spaces, lower case is sent as upper case, characters outside the 6-bit set are a
 // CodecError.
 void packAscii(std::string_view text, std::size_t chars, std::span<std::uint8_t> out);
+// The same without the exception: false where packAscii throws (`out` may be partly written).
+bool tryPackAscii(std::string_view text, std::size_t chars, std::span<std::uint8_t> out) noexcept;
 // The text of packed bytes, trailing spaces removed.
 std::string unpackAscii(std::span<const std::uint8_t> bytes);
 

@@ -1,6 +1,7 @@
 #include "hart/frame.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace hart {
 namespace {
@@ -24,16 +25,21 @@ std::uint8_t delimiterOf(const Frame& frame) {
 
 // The delimiter's frame type and address form; refuses the forms this link does not speak
 // (expansion bytes, synchronous physical layers, unknown frame types).
-std::pair<FrameType, bool> readDelimiter(std::uint8_t delimiter) {
+[[noreturn, gnu::cold, gnu::noinline]] void refuseDelimiter(std::uint8_t delimiter) {
     if ((delimiter & (kExpansionBits | kPhysicalLayerBits)) != 0) {
         throw FrameError("unsupported delimiter " + hexByte(delimiter) +
                          " (expansion bytes or physical layer type)");
     }
+    throw FrameError("unknown delimiter " + hexByte(delimiter));
+}
+
+std::pair<FrameType, bool> readDelimiter(std::uint8_t delimiter) {
     const auto type = static_cast<std::uint8_t>(delimiter & kFrameTypeBits);
-    if (type != static_cast<std::uint8_t>(FrameType::Burst) &&
-        type != static_cast<std::uint8_t>(FrameType::Request) &&
-        type != static_cast<std::uint8_t>(FrameType::Reply)) {
-        throw FrameError("unknown delimiter " + hexByte(delimiter));
+    if ((delimiter & (kExpansionBits | kPhysicalLayerBits)) != 0 ||
+        (type != static_cast<std::uint8_t>(FrameType::Burst) &&
+         type != static_cast<std::uint8_t>(FrameType::Request) &&
+         type != static_cast<std::uint8_t>(FrameType::Reply))) {
+        refuseDelimiter(delimiter);
     }
     return {static_cast<FrameType>(type), (delimiter & kLongAddressBit) != 0};
 }
@@ -74,9 +80,21 @@ void Frame::append(std::uint8_t byte) {
 }
 
 std::uint8_t checkByte(std::span<const std::uint8_t> bytes) {
-    std::uint8_t x = 0;
-    for (const auto b : bytes) {
-        x ^= b;
+    // Eight bytes at a time, folded at the end: a frame is short, and a wide loop's set-up
+    // would cost more than it saves.
+    std::uint64_t wide = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + i, 8);
+        wide ^= word;
+    }
+    wide ^= wide >> 32;
+    wide ^= wide >> 16;
+    wide ^= wide >> 8;
+    auto x = static_cast<std::uint8_t>(wide);
+    for (; i < bytes.size(); ++i) {
+        x ^= bytes[i];
     }
     return x;
 }
@@ -91,23 +109,29 @@ std::size_t encode(const Frame& frame, int preambles, std::span<std::uint8_t> ou
     for (; at < lead; ++at) {
         out[at] = kPreamble;
     }
-    const std::size_t start = at;
-    out[at++] = delimiterOf(frame);
+    // The check byte is taken from the header bytes as they are written and from the frame's
+    // own data, not read back from `out`: bytes just stored read back slowly.
+    std::uint8_t check = 0;
+    const auto put = [&](std::uint8_t byte) {
+        out[at++] = byte;
+        check ^= byte;
+    };
+    put(delimiterOf(frame));
     const auto flags = static_cast<std::uint8_t>((frame.address.primaryMaster ? kMasterBit : 0) |
                                                  (frame.address.burst ? kBurstBit : 0));
     if (frame.address.isLong) {
-        out[at++] = static_cast<std::uint8_t>(flags | (frame.address.unique[0] & 0x3F));
+        put(static_cast<std::uint8_t>(flags | (frame.address.unique[0] & 0x3F)));
         for (std::size_t i = 1; i < 5; ++i) {
-            out[at++] = frame.address.unique[i];
+            put(frame.address.unique[i]);
         }
     } else {
-        out[at++] = static_cast<std::uint8_t>(flags | (frame.address.polling & 0x3F));
+        put(static_cast<std::uint8_t>(flags | (frame.address.polling & 0x3F)));
     }
-    out[at++] = frame.command;
-    out[at++] = frame.count;
+    put(frame.command);
+    put(frame.count);
     std::copy_n(frame.bytes.begin(), frame.count, out.begin() + static_cast<std::ptrdiff_t>(at));
     at += frame.count;
-    out[at] = checkByte(out.subspan(start, at - start));
+    out[at] = static_cast<std::uint8_t>(check ^ checkByte(frame.data()));
     return at + 1;
 }
 
@@ -130,6 +154,12 @@ std::optional<std::size_t> frameLength(std::span<const std::uint8_t> fromDelimit
 }
 
 Frame decode(std::span<const std::uint8_t> bytes) {
+    Frame out;
+    decode(bytes, out);
+    return out;
+}
+
+void decode(std::span<const std::uint8_t> bytes, Frame& out) {
     std::size_t at = 0;
     while (at < bytes.size() && bytes[at] == kPreamble) {
         ++at;
@@ -152,9 +182,9 @@ Frame decode(std::span<const std::uint8_t> bytes) {
         throw FrameError("wrong check byte " + hexByte(frame[*length - 1]) + ", expected " +
                          hexByte(expected));
     }
-    Frame out;
     const auto [type, isLong] = readDelimiter(frame[0]);
     out.type = type;
+    out.address = Address{};
     out.address.isLong = isLong;
     out.address.primaryMaster = (frame[1] & kMasterBit) != 0;
     out.address.burst = (frame[1] & kBurstBit) != 0;
@@ -166,8 +196,8 @@ Frame decode(std::span<const std::uint8_t> bytes) {
     }
     const std::size_t commandAt = 1 + addressSize(isLong);
     out.command = frame[commandAt];
+    out.count = 0;
     out.append(frame.subspan(commandAt + 2, frame[commandAt + 1]));
-    return out;
 }
 
 std::string hexByte(std::uint8_t byte) {

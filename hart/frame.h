@@ -75,6 +75,9 @@ std::uint8_t checkByte(std::span<const std::uint8_t> bytes);
 
 // Reads exactly one frame, with or without leading preambles, and nothing after it.
 Frame decode(std::span<const std::uint8_t> bytes);
+// The same into a frame kept from one transaction to the next: its data bytes past the new
+// count are not cleared. A frame that cannot be read leaves `out` unchanged.
+void decode(std::span<const std::uint8_t> bytes, Frame& out);
 
 // For a byte stream that starts at a delimiter: the length of the whole frame once its
 // header is complete, std::nullopt while more bytes are needed. Throws FrameError for a byte

@@ -92,14 +92,20 @@ std::uint16_t Definitions::require(std::string_view name) const {
     throw std::out_of_range("the device has no variable " + std::string(name));
 }
 
-const hart::CommandLayout* Definitions::layout(std::uint8_t command,
-                                               std::optional<std::uint8_t> index) const {
+const KnownCommand* Definitions::known(std::uint8_t command,
+                                       std::optional<std::uint8_t> index) const {
     if (isIndexed(command)) {
         const auto it = indexed.find({command, index.value_or(0)});
         return index && it != indexed.end() ? &it->second : nullptr;
     }
     const auto it = commands.find(command);
     return it != commands.end() ? &it->second : nullptr;
+}
+
+const hart::CommandLayout* Definitions::layout(std::uint8_t command,
+                                               std::optional<std::uint8_t> index) const {
+    const KnownCommand* k = known(command, index);
+    return k != nullptr ? &k->layout : nullptr;
 }
 
 std::shared_ptr<const Definitions> Definitions::fromComponent() {

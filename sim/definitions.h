@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "hart/codec.h"
+#include "hart/plan.h"
 
 namespace sim {
 
@@ -33,6 +34,13 @@ struct Parameter {
     std::uint16_t unit = hart::kNoVariable;
 };
 
+// A command's layout, and the transaction the device answers with compiled once.
+struct KnownCommand {
+    explicit KnownCommand(const hart::CommandLayout& l) : layout(l), answer(l.standard()) {}
+    hart::CommandLayout layout;
+    hart::TransactionPlan answer;
+};
+
 class Definitions {
   public:
     // Loads the component into a substitute host and reads everything the device needs.
@@ -43,10 +51,10 @@ class Definitions {
     // Throws std::out_of_range naming the variable when the component has none of that name.
     [[nodiscard]] std::uint16_t require(std::string_view name) const;
 
-    // Layouts of commands whose layout does not follow an index.
-    std::map<std::uint8_t, hart::CommandLayout> commands;
-    // Layouts of 142, 144 and 145 per index value.
-    std::map<std::pair<std::uint8_t, std::uint8_t>, hart::CommandLayout> indexed;
+    // Commands whose layout does not follow an index.
+    std::map<std::uint8_t, KnownCommand> commands;
+    // 142, 144 and 145 per index value.
+    std::map<std::pair<std::uint8_t, std::uint8_t>, KnownCommand> indexed;
     // The parameter index table of commands 144 and 145.
     std::map<std::uint8_t, Parameter> parameters;
     // Response codes each command defines.
@@ -55,6 +63,9 @@ class Definitions {
     // The layout to answer `command` with, for the index in the request where it has one.
     [[nodiscard]] const hart::CommandLayout* layout(std::uint8_t command,
                                                     std::optional<std::uint8_t> index) const;
+    // The same with its compiled answer, or nullptr.
+    [[nodiscard]] const KnownCommand* known(std::uint8_t command,
+                                            std::optional<std::uint8_t> index) const;
     [[nodiscard]] static bool isIndexed(std::uint8_t command);
 
   private:

@@ -255,8 +255,8 @@ std::optional<hart::Frame> Device::answer(const hart::Frame& request) {
     if (Definitions::isIndexed(command) && !data.empty()) {
         index = data[0];
     }
-    const hart::CommandLayout* layout = defs_->layout(command, index);
-    const hart::TransactionLayout* t = layout != nullptr ? &layout->standard() : nullptr;
+    const KnownCommand* known = defs_->known(command, index);
+    const hart::TransactionLayout* t = known != nullptr ? &known->layout.standard() : nullptr;
     std::uint8_t code = kSuccess;
     Values in{};
     // Two branches answer too few data bytes; they stay apart because the layout is looked at
@@ -268,12 +268,12 @@ std::optional<hart::Frame> Device::answer(const hart::Frame& request) {
         code = kTooFewDataBytes;
     } else if (t == nullptr) {
         code = kInvalidSelection;
-    } else if (data.size() < hart::wireLength(t->request)) {
+    } else if (data.size() < known->answer.request.length()) {
         code = kTooFewDataBytes;
     } else {
         try {
-            hart::decode(t->request, data, {in.data(), t->request.count},
-                         {command, t->number, "request"}, this);
+            known->answer.request.decode(data, {in.data(), t->request.count},
+                                         {command, t->number, "request"}, this);
         } catch (const hart::CodecError&) {
             code = kTooFewDataBytes; // the length was checked: only a layout fault lands here
         }
@@ -289,7 +289,7 @@ std::optional<hart::Frame> Device::answer(const hart::Frame& request) {
     values_[ids_->deviceStatus] = hart::Value::of(status());
     if (t != nullptr && isWarning(code)) {
         try {
-            hart::encodeFrom(t->reply, *this, reply, {command, t->number, "reply"});
+            known->answer.reply.encodeFrom(values_, reply, {command, t->number, "reply"}, this);
         } catch (const hart::CodecError&) {
             // A value that does not fit its item (a state file can hold one): the device
             // reports its own fault instead of a reply it cannot build.

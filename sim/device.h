@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,9 @@ class Device final : public hart::ValueStore {
     // is not such a state (nothing changes then).
     [[nodiscard]] std::string save() const;
     void load(std::string_view json);
+
+    // Every value by variable number, as a compiled plan reads them.
+    [[nodiscard]] std::span<const hart::Value> values() const { return values_; }
 
     // hart::ValueStore
     [[nodiscard]] hart::Value get(std::uint16_t variable) const override;

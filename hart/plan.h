@@ -1,0 +1,75 @@
+// A list of items compiled once into flat steps (byte offset, width, mask, the value each step
+// reads or writes), so that the bytes of a frame are built and read without walking the layout
+// or asking a ValueStore per item. A plan gives exactly what the generic walk of its list gives:
+// the same bytes, the same values and, when something does not fit, the same CodecError (it
+// hands those cases to the walk, which names the command, transaction and item).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "hart/codec.h"
+
+namespace hart {
+
+class Plan {
+  public:
+    // The plan of an empty list.
+    Plan() = default;
+    explicit Plan(const ItemList& list);
+
+    [[nodiscard]] const ItemList& list() const { return list_; }
+    // Bytes the list takes on the wire.
+    [[nodiscard]] std::size_t length() const { return length_; }
+
+    // As hart::encode of the list: `values[i]` for item i.
+    void encode(std::span<const Value> values, Frame& out, const Context& where,
+                const ValueStore* names = nullptr) const;
+    // As hart::encodeFrom of the list, from a store that keeps its values in one array indexed
+    // by variable number; a variable past the end of `variables` is a std::out_of_range.
+    void encodeFrom(std::span<const Value> variables, Frame& out, const Context& where,
+                    const ValueStore* names = nullptr) const;
+    // As hart::decode of the list: item i into `values[i]`; changes no value unless the whole
+    // layout fits.
+    void decode(std::span<const std::uint8_t> data, std::span<Value> values, const Context& where,
+                const ValueStore* names = nullptr) const;
+
+  private:
+    enum class Op : std::uint8_t { Constant, Float, Whole, Masked, PackedAscii, Date };
+    struct Step {
+        Op op = Op::Constant;
+        std::uint8_t width = 0; // bytes on the wire; characters for packed ASCII
+        std::uint8_t mask = 0;
+        std::uint8_t shift = 0;    // moves a masked value to the low end of its mask
+        bool startsByte = false;   // the first masked item of a shared byte stores, later ones OR
+        std::uint8_t constant = 0; // the byte of a constant item
+        std::uint16_t offset = 0;  // in the data field
+        std::uint16_t variable = kNoVariable;
+    };
+
+    // Runs the steps into `to`, step k for item k; false where the walk would refuse a value.
+    template <class ValueOf> bool encodeSteps(std::uint8_t* to, ValueOf&& valueOf) const;
+
+    ItemList list_;
+    std::array<Step, kMaxItems> steps_{};
+    std::uint16_t length_ = 0;
+    // Bytes decoding needs: the end of the last item, a masked item counting its one byte.
+    std::uint16_t needed_ = 0;
+    // One more than the highest variable an item reads.
+    std::uint16_t variables_ = 0;
+    // An item no step carries (an unresolved reference, or an odd combination of encoding, mask
+    // and size): the plan leaves the whole list to the generic walk.
+    bool walkOnly_ = false;
+};
+
+// Both parts of one transaction, compiled once.
+struct TransactionPlan {
+    TransactionPlan() = default;
+    explicit TransactionPlan(const TransactionLayout& t) : request(t.request), reply(t.reply) {}
+    Plan request;
+    Plan reply;
+};
+
+} // namespace hart
