@@ -1,5 +1,6 @@
 #include "substitute/recorder.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <charconv>
@@ -63,53 +64,77 @@ bool isLowSurrogate(char16_t c) {
 
 } // namespace
 
+namespace {
+
+bool isPlain(char16_t c) {
+    return c >= 0x20 && c < 0x7F && c != u'"' && c != u'\\';
+}
+
+// Writes the character at text[i], which is not plain, and returns how many units it took.
+std::size_t appendEscaped(std::string& out, std::u16string_view text, std::size_t i) {
+    const char16_t c = text[i];
+    if (c < 0x80) {
+        switch (c) {
+        case u'"':
+            out += "\\\"";
+            break;
+        case u'\\':
+            out += "\\\\";
+            break;
+        case u'\n':
+            out += "\\n";
+            break;
+        case u'\r':
+            out += "\\r";
+            break;
+        case u'\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20) {
+                appendUnitEscape(out, c);
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
+        const char32_t cp = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) +
+                            (static_cast<char32_t>(text[i + 1]) - 0xDC00);
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+        return 2;
+    } else if (isHighSurrogate(c) || isLowSurrogate(c)) {
+        appendUnitEscape(out, c);
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return 1;
+}
+
+} // namespace
+
 // One pass from UTF-16 to escaped UTF-8. A lone UTF-16 surrogate, which UTF-8 cannot carry,
 // is written as its JSON escape.
 void appendJsonString(std::string& out, std::u16string_view text) {
     out += '"';
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c < 0x80) {
-            switch (c) {
-            case u'"':
-                out += "\\\"";
-                break;
-            case u'\\':
-                out += "\\\\";
-                break;
-            case u'\n':
-                out += "\\n";
-                break;
-            case u'\r':
-                out += "\\r";
-                break;
-            case u'\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20) {
-                    appendUnitEscape(out, c);
-                } else {
-                    out += static_cast<char>(c);
-                }
-            }
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
-            const char32_t cp = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) +
-                                (static_cast<char32_t>(text[i + 1]) - 0xDC00);
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-            ++i;
-        } else if (isHighSurrogate(c) || isLowSurrogate(c)) {
-            appendUnitEscape(out, c);
-        } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+    std::size_t i = 0;
+    while (i < text.size()) {
+        // Most texts are plain printable ASCII: such a run is narrowed and appended at once.
+        std::array<char, 64> run;
+        std::size_t length = 0;
+        while (i < text.size() && length < run.size() && isPlain(text[i])) {
+            run[length++] = static_cast<char>(text[i++]);
+        }
+        out.append(run.data(), length);
+        if (length == 0) {
+            i += appendEscaped(out, text, i);
         }
     }
     out += '"';
@@ -146,44 +171,71 @@ void Recorder::startRecording() {
 
 void Recorder::reset() {
     recording_ = false;
-    text_.clear();
+    blocks_.clear();
+    line_ = nullptr;
+    lineOpen_ = false;
     lines_ = 0;
     journalNumber_ = ++journalsBegun;
-    names_.clear();
     foreign_.clear();
     perClass_.clear();
     seen_.clear();
 }
 
-const std::string& Recorder::objectName(const host::Object* obj, const Tracked* tracked) {
+int Recorder::nextNumber(std::string_view cls) {
+    auto counter = perClass_.find(cls);
+    if (counter == perClass_.end()) {
+        counter = perClass_.emplace(std::string(cls), 0).first;
+    }
+    return ++counter->second;
+}
+
+int Recorder::numberOf(const host::Object& obj, const Tracked& tracked) {
+    if (tracked.namedIn_ == journalNumber_) {
+        return tracked.number_;
+    }
+    // Named in this journal while another journal last named it: the name stays.
+    for (const auto& [journal, number] : tracked.earlier_) {
+        if (journal == journalNumber_) {
+            return number;
+        }
+    }
+    if (tracked.namedIn_ != 0) {
+        tracked.earlier_.emplace_back(tracked.namedIn_, tracked.number_);
+    }
+    tracked.namedIn_ = journalNumber_;
+    tracked.number_ = nextNumber(obj.TypeName());
+    const auto digits = std::to_chars(
+        tracked.digits_.data(), tracked.digits_.data() + tracked.digits_.size(), tracked.number_);
+    tracked.digitCount_ = static_cast<std::uint8_t>(digits.ptr - tracked.digits_.data());
+    return tracked.number_;
+}
+
+// The journal name of an object, numbered on first sight ("Variable#3").
+void Recorder::appendName(std::string& out, const host::Object& obj, const Tracked* tracked) {
     if (tracked != nullptr) {
+        out += obj.TypeName();
+        out += '#';
         if (tracked->namedIn_ == journalNumber_) {
-            return *tracked->name_;
+            out.append(tracked->digits_.data(), tracked->digitCount_);
+        } else {
+            appendInteger(out, numberOf(obj, *tracked));
         }
-        // Named in this journal while another journal last named it: the name stays.
-        if (auto it = names_.find(tracked->serial()); it != names_.end()) {
-            tracked->namedIn_ = journalNumber_;
-            tracked->name_ = &it->second;
-            return it->second;
-        }
-    } else if (auto it = foreign_.find(obj); it != foreign_.end()) {
-        return it->second;
+        return;
     }
-    const std::string cls(obj->TypeName());
-    std::string name = cls + "#" + std::to_string(++perClass_[cls]);
-    if (tracked != nullptr) {
-        const std::string& kept = names_.emplace(tracked->serial(), std::move(name)).first->second;
-        tracked->namedIn_ = journalNumber_;
-        tracked->name_ = &kept;
-        return kept;
+    auto it = foreign_.find(&obj);
+    if (it == foreign_.end()) {
+        std::string name(obj.TypeName());
+        name += '#';
+        appendInteger(name, nextNumber(obj.TypeName()));
+        seen_.push_back(host::Ref<host::Object>::share(const_cast<host::Object*>(&obj)));
+        it = foreign_.emplace(&obj, std::move(name)).first;
     }
-    seen_.push_back(host::Ref<host::Object>::share(const_cast<host::Object*>(obj)));
-    return foreign_.emplace(obj, std::move(name)).first->second;
+    out += it->second;
 }
 
 void Recorder::appendObject(std::string& out, const host::Object* obj) {
     out += R"({"obj":")";
-    out += objectName(obj, dynamic_cast<const Tracked*>(obj));
+    appendName(out, *obj, Tracked::of(*obj));
     out += "\"}";
 }
 
@@ -261,29 +313,54 @@ void Recorder::renderTo(std::string& out, const host::Variant& v) {
 
 void Recorder::begin(const host::Object& obj, const Tracked* tracked, std::string_view member,
                      Access access) {
-    text_ += R"({"obj":")";
-    text_ += objectName(&obj, tracked);
-    text_ += R"(","member":")";
-    text_ += member;
-    text_ += R"(","access":")";
-    text_ += kAccess[static_cast<int>(access)];
-    text_ += '"';
+    constexpr std::size_t kBlock = 64 * 1024;
+    constexpr std::size_t kLineRoom =
+        4 * 1024; // most lines are far shorter; a longer one grows its block
+    if (lineOpen_) {
+        // The last line was not finished (its rendering threw): it is dropped.
+        line_->resize(lineStart_);
+    }
+    if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < kLineRoom) {
+        blocks_.emplace_back().reserve(kBlock);
+    }
+    line_ = &blocks_.back();
+    lineStart_ = line_->size();
+    lineOpen_ = true;
+    std::string& out = *line_;
+    out += R"({"obj":")";
+    appendName(out, obj, tracked);
+    out += R"(","member":")";
+    out += member;
+    out += R"(","access":")";
+    out += kAccess[static_cast<int>(access)];
+    out += '"';
 }
 
 // JSON strings escape their line breaks, so a newline ends a line.
 void Recorder::finish() {
-    text_ += "}\n";
+    *line_ += "}\n";
+    lineOpen_ = false;
     ++lines_;
+}
+
+std::string Recorder::journalText() const {
+    std::string text;
+    for (const std::string& block : blocks_) {
+        text += block;
+    }
+    return text;
 }
 
 std::vector<std::string> Recorder::journal() const {
     std::vector<std::string> lines;
     lines.reserve(lines_);
-    std::size_t start = 0;
-    while (start < text_.size()) {
-        const std::size_t end = text_.find('\n', start);
-        lines.emplace_back(text_, start, end - start);
-        start = end + 1;
+    for (const std::string& block : blocks_) {
+        std::size_t start = 0;
+        while (start < block.size()) {
+            const std::size_t end = block.find('\n', start);
+            lines.emplace_back(block, start, end - start);
+            start = end + 1;
+        }
     }
     return lines;
 }
@@ -294,20 +371,20 @@ void Recorder::log(const host::Object& obj, std::string_view member, Access acce
     if (!recording()) {
         return;
     }
-    begin(obj, dynamic_cast<const Tracked*>(&obj), member, access);
+    begin(obj, Tracked::of(obj), member, access);
     if (!args.empty()) {
-        text_ += R"(,"args":[)";
+        *line_ += R"(,"args":[)";
         for (std::size_t i = 0; i < args.size(); ++i) {
             if (i > 0) {
-                text_ += ',';
+                *line_ += ',';
             }
-            renderTo(text_, args[i]);
+            renderTo(*line_, args[i]);
         }
-        text_ += "]";
+        *line_ += "]";
     }
     if (result) {
-        text_ += R"(,"result":)";
-        renderTo(text_, *result);
+        *line_ += R"(,"result":)";
+        renderTo(*line_, *result);
     }
     finish();
 }

@@ -3,14 +3,17 @@
 // it to the journal as one JSON line.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "host/object.h"
 #include "host/variant.h"
 
 namespace substitute {
@@ -26,14 +29,25 @@ class Tracked {
     Tracked& operator=(const Tracked&) = delete;
     virtual ~Tracked();
     [[nodiscard]] std::uint64_t serial() const noexcept { return serial_; }
+    // The identifier by which a substitute object answers host::Object::Interface with itself
+    // as Tracked (not a host interface: no host asks for it).
+    static constexpr host::Guid kTrackedIid = host::guid("{5E0B7A1C-3D42-4F6E-9A18-2C7D5B9E0F31}");
+    // The object as Tracked, or nullptr for an object of another host.
+    static const Tracked* of(const host::Object& obj) noexcept {
+        return static_cast<const Tracked*>(const_cast<host::Object&>(obj).Interface(kTrackedIid));
+    }
 
   private:
     friend class Recorder;
     std::uint64_t serial_;
-    // The object's name in the journal that last named it (kept by that journal's recorder),
-    // so that naming it again costs no look-up; a new journal has a new number.
+    // The object's number among its class in the journal that last named it ("Variable#3"),
+    // so that naming it again costs no look-up, and its numbers in journals that named it
+    // before (rare: two journals open at once). Each journal has a number of its own.
     mutable std::uint64_t namedIn_ = 0;
-    mutable const std::string* name_ = nullptr;
+    mutable int number_ = 0;
+    mutable std::array<char, 12> digits_{}; // number_ as text
+    mutable std::uint8_t digitCount_ = 0;
+    mutable std::vector<std::pair<std::uint64_t, int>> earlier_;
 };
 
 // Substitute objects alive in this process (leak checks).
@@ -70,17 +84,17 @@ class Recorder {
         if constexpr (std::is_base_of_v<Tracked, O>) {
             begin(obj, &static_cast<const Tracked&>(obj), member, access);
         } else {
-            begin(obj, dynamic_cast<const Tracked*>(&obj), member, access);
+            begin(obj, Tracked::of(obj), member, access);
         }
         if constexpr (sizeof...(A) > 0) {
-            text_ += R"(,"args":[)";
+            *line_ += R"(,"args":[)";
             bool first = true;
             (appendArg(first, args), ...);
-            text_ += ']';
+            *line_ += ']';
         }
         if (result != nullptr) {
-            text_ += R"(,"result":)";
-            renderTo(text_, *result);
+            *line_ += R"(,"result":)";
+            renderTo(*line_, *result);
         }
         finish();
     }
@@ -130,8 +144,8 @@ class Recorder {
     void reset();
     // The journal, one JSON text per line.
     [[nodiscard]] std::vector<std::string> journal() const;
-    // The same as one text, each line ended by a newline (no copy).
-    [[nodiscard]] std::string_view journalText() const { return text_; }
+    // The same as one text, each line ended by a newline.
+    [[nodiscard]] std::string journalText() const;
     [[nodiscard]] std::size_t journalLines() const { return lines_; }
 
     // The Nth counted call from now (1 = the next one) throws; 0 disarms.
@@ -197,13 +211,15 @@ class Recorder {
   private:
     template <class T> void appendArg(bool& first, const T& value) {
         if (!first) {
-            text_ += ',';
+            *line_ += ',';
         }
         first = false;
-        renderTo(text_, value);
+        renderTo(*line_, value);
     }
     // The journal name of an object, numbered on first sight ("Variable#3").
-    const std::string& objectName(const host::Object* obj, const Tracked* tracked);
+    void appendName(std::string& out, const host::Object& obj, const Tracked* tracked);
+    [[nodiscard]] int numberOf(const host::Object& obj, const Tracked& tracked);
+    [[nodiscard]] int nextNumber(std::string_view cls);
     void appendObject(std::string& out, const host::Object* obj);
     void begin(const host::Object& obj, const Tracked* tracked, std::string_view member,
                Access access);
@@ -214,14 +230,23 @@ class Recorder {
     std::uint64_t failAt_ = 0;
     std::uint64_t nothingAt_ = 0;
     std::uint64_t counted_ = 0;
-    // Every line of the journal in one buffer, written in place and kept from journal to
-    // journal, so that recording a call allocates nothing once the buffer has grown.
-    std::string text_;
+    // The lines in blocks of about 64 KiB, each line ended by a newline and written in place
+    // into the last block (line_; from lineStart_, until finish): recording a call allocates
+    // nothing but a new block now and then, and a long journal is never copied to grow.
+    std::vector<std::string> blocks_;
+    std::string* line_ = nullptr;
+    std::size_t lineStart_ = 0;
+    bool lineOpen_ = false;
     std::size_t lines_ = 0;
     std::uint64_t journalNumber_; // names substitute objects carry for this journal
-    std::unordered_map<std::uint64_t, std::string> names_;         // by serial
     std::unordered_map<const host::Object*, std::string> foreign_; // objects not of this host
-    std::unordered_map<std::string, int> perClass_;
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    std::unordered_map<std::string, int, TextHash, std::equal_to<>> perClass_;
     // Foreign objects named in this journal are kept alive so that their addresses stay unique.
     std::vector<host::Ref<host::Object>> seen_;
 };

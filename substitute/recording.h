@@ -33,6 +33,15 @@ class Hosted : public host::Implements<First, More...>, public Tracked {
   public:
     explicit Hosted(std::shared_ptr<Recorder> recorder) : recorder_(std::move(recorder)) {}
     [[nodiscard]] std::string_view TypeName() const noexcept override { return First::kName; }
+    // Answers the recorder's private identifier too, so that naming an object in the journal
+    // finds its serial number without a run-time type search.
+    [[nodiscard]] void* Interface(const host::Guid& iid) noexcept override {
+        void* found = host::Implements<First, More...>::Interface(iid);
+        if (found == nullptr && iid == Tracked::kTrackedIid) {
+            found = static_cast<Tracked*>(this);
+        }
+        return found;
+    }
 
   protected:
     [[nodiscard]] Recorder& rec() const { return *recorder_; }
