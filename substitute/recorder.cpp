@@ -62,10 +62,6 @@ bool isLowSurrogate(char16_t c) {
     return c >= 0xDC00 && c < 0xE000;
 }
 
-} // namespace
-
-namespace {
-
 bool isPlain(char16_t c) {
     return c >= 0x20 && c < 0x7F && c != u'"' && c != u'\\';
 }

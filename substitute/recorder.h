@@ -146,7 +146,6 @@ class Recorder {
     [[nodiscard]] std::vector<std::string> journal() const;
     // The same as one text, each line ended by a newline.
     [[nodiscard]] std::string journalText() const;
-    [[nodiscard]] std::size_t journalLines() const { return lines_; }
 
     // The Nth counted call from now (1 = the next one) throws; 0 disarms.
     void failAt(std::uint64_t n) {
