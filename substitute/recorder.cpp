@@ -309,9 +309,9 @@ void Recorder::renderTo(std::string& out, const host::Variant& v) {
 
 void Recorder::begin(const host::Object& obj, const Tracked* tracked, std::string_view member,
                      Access access) {
-    constexpr std::size_t kBlock = 64 * 1024;
-    constexpr std::size_t kLineRoom =
-        4 * 1024; // most lines are far shorter; a longer one grows its block
+    constexpr std::size_t kBlock = std::size_t{64} * 1024;
+    // Most lines are far shorter; a longer one grows its block.
+    constexpr std::size_t kLineRoom = std::size_t{4} * 1024;
     if (lineOpen_) {
         // The last line was not finished (its rendering threw): it is dropped.
         line_->resize(lineStart_);
