@@ -29,12 +29,26 @@ jobs="$(nproc)"
 total_start=$SECONDS
 stage_start=$SECONDS
 
+# Processor seconds used so far by the programs this shell ran and waited for: the builtin
+# `times` runs in this shell (in a subshell it would count only the subshell) and writes them to
+# a file that `cpu_seconds` adds up. Beside the wall time it shows what a stage costs on a
+# machine that other work keeps busy.
+mkdir -p build
+cpu_file=build/.stage-cpu
+cpu_seconds() {
+    awk 'NR == 2 { for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); s += t[1] * 60 + t[2] } }
+         END { printf "%d\n", s }' "$cpu_file"
+}
+stage_cpu=0
 stage() {
     echo "== $1"
     stage_start=$SECONDS
+    times >"$cpu_file"
+    stage_cpu=$(cpu_seconds)
 }
 stage_done() {
-    echo "   ($((SECONDS - stage_start)) s)"
+    times >"$cpu_file"
+    echo "   ($((SECONDS - stage_start)) s, $(($(cpu_seconds) - stage_cpu)) s of processor time)"
 }
 
 # Runs ctest quietly, showing the log only when something failed.
@@ -73,7 +87,8 @@ if [ "$quick" = 1 ]; then
     stage "native tests"
     run_ctest default
     stage_done
-    echo "== all quick checks passed in $((SECONDS - total_start)) s"
+    times >"$cpu_file"
+    echo "== all quick checks passed in $((SECONDS - total_start)) s ($(cpu_seconds) s of processor time)"
     exit 0
 fi
 
@@ -87,6 +102,7 @@ stage_done
 # test processes. Its output is shown when it ends; a failure there fails the run.
 side_log=build/side-lane.log
 side_lane() {
+    cpu_file=build/.side-lane-cpu # this lane's own, as it runs beside the stages below
     # Each libFuzzer target over its seed corpus and a fixed number of runs (its own clang build).
     if [ "${TESSARO_NO_FUZZ:-0}" != 1 ]; then
         stage "fuzz regression"
@@ -132,4 +148,5 @@ fi
 trap - EXIT
 grep -v -E '^\[[0-9]+/[0-9]+\]|^ +Start|^[0-9]+/[0-9]+ Test' "$side_log"
 echo "   (waited $((SECONDS - side_start)) s for it)"
-echo "== all checks passed in $((SECONDS - total_start)) s"
+times >"$cpu_file"
+echo "== all checks passed in $((SECONDS - total_start)) s ($(cpu_seconds) s of processor time)"

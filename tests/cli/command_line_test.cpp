@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/tool_path.h"
+
 namespace {
 
 struct Outcome {
@@ -18,8 +20,10 @@ struct Outcome {
 
 // Runs tessaro-dd with `args`, standard input empty, stopped after a minute at the latest.
 Outcome runTool(const std::vector<std::string>& args) {
-#ifdef TESSARO_DD_PATH
-    std::string command = "timeout 60 '" TESSARO_DD_PATH "'";
+    if (cli::kToolPath == nullptr) {
+        return {-1, ""};
+    }
+    std::string command = std::string("timeout 60 '") + cli::kToolPath + "'";
     for (const auto& arg : args) {
         std::string quoted = "'";
         for (const char c : arg) {
@@ -40,10 +44,6 @@ Outcome runTool(const std::vector<std::string>& args) {
     const int status = pclose(pipe);
     out.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return out;
-#else
-    (void)args;
-    return {-1, ""};
-#endif
 }
 
 struct Case {
@@ -53,9 +53,9 @@ struct Case {
 };
 
 void expectAll(const std::vector<Case>& cases) {
-#ifndef TESSARO_DD_PATH
-    GTEST_SKIP() << "tessaro-dd is not built";
-#endif
+    if (cli::kToolPath == nullptr) {
+        GTEST_SKIP() << "tessaro-dd is not built";
+    }
     for (const auto& c : cases) {
         std::string line;
         for (const auto& a : c.args) {

@@ -10,9 +10,11 @@
 #include <sstream>
 #include <string>
 
+#include "tests/golden/golden_dir.h"
+
 namespace golden {
 
-inline const std::filesystem::path kGoldenDir = TESSARO_GOLDEN_DIR;
+inline const std::filesystem::path kGoldenDir = kGoldenDirPath;
 
 inline bool updating() {
     return std::getenv("TESSARO_UPDATE_GOLDEN") != nullptr;
