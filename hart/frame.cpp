@@ -90,27 +90,32 @@ std::uint8_t foldBytes(std::uint64_t wide) {
     return static_cast<std::uint8_t>(wide);
 }
 
-// Copies `n` bytes and returns their XOR, eight bytes at a time while eight remain, so that the
-// check byte of the data costs no second pass over it (and no reading back of stored bytes).
-std::uint8_t copyAndCheck(std::uint8_t* to, const std::uint8_t* from, std::size_t n) {
+// The XOR of `n` bytes, eight at a time while eight remain, then four, two and one; with a `to`,
+// the bytes are copied there in the same pass, so that the check byte of copied data costs no
+// second pass over it (nor a reading back of stored bytes).
+[[gnu::always_inline]] inline std::uint8_t foldAndCopy(std::uint8_t* to, const std::uint8_t* from,
+                                                       std::size_t n) {
     std::uint64_t wide = 0;
     std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, from + i, 8);
-        std::memcpy(to + i, &word, 8);
+    const auto take = [&](auto word) {
+        std::memcpy(&word, from + i, sizeof word);
+        if (to != nullptr) {
+            std::memcpy(to + i, &word, sizeof word);
+        }
         wide ^= word;
+        i += sizeof word;
+    };
+    while (i + 8 <= n) {
+        take(std::uint64_t{});
     }
     if (i + 4 <= n) {
-        std::uint32_t word = 0;
-        std::memcpy(&word, from + i, 4);
-        std::memcpy(to + i, &word, 4);
-        wide ^= word;
-        i += 4;
+        take(std::uint32_t{});
     }
-    for (; i < n; ++i) {
-        to[i] = from[i];
-        wide ^= from[i];
+    if (i + 2 <= n) {
+        take(std::uint16_t{});
+    }
+    if (i < n) {
+        take(std::uint8_t{});
     }
     return foldBytes(wide);
 }
@@ -134,20 +139,7 @@ void storeLowFirst(std::uint8_t* to, std::uint64_t word, std::size_t n) {
 } // namespace
 
 std::uint8_t checkByte(std::span<const std::uint8_t> bytes) {
-    // Eight bytes at a time, folded at the end: a frame is short, and a wide loop's set-up
-    // would cost more than it saves.
-    std::uint64_t wide = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, bytes.data() + i, 8);
-        wide ^= word;
-    }
-    auto x = foldBytes(wide);
-    for (; i < bytes.size(); ++i) {
-        x ^= bytes[i];
-    }
-    return x;
+    return foldAndCopy(nullptr, bytes.data(), bytes.size());
 }
 
 std::size_t encode(const Frame& frame, int preambles, std::span<std::uint8_t> out) {
@@ -184,7 +176,7 @@ std::size_t encode(const Frame& frame, int preambles, std::span<std::uint8_t> ou
     put(header - 1, frame.count);
     storeLowFirst(to, headWord, header);
     const std::uint8_t check =
-        foldBytes(headWord) ^ copyAndCheck(to + header, frame.bytes.data(), frame.count);
+        foldBytes(headWord) ^ foldAndCopy(to + header, frame.bytes.data(), frame.count);
     to[header + frame.count] = check;
     return total;
 }
@@ -254,7 +246,7 @@ void decode(std::span<const std::uint8_t> bytes, Frame& out) {
     }
     out.command = frame[countAt - 1];
     out.count = frame[countAt];
-    copyAndCheck(out.bytes.data(), frame + countAt + 1, out.count);
+    foldAndCopy(out.bytes.data(), frame + countAt + 1, out.count);
 }
 
 std::string hexByte(std::uint8_t byte) {

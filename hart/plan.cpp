@@ -216,13 +216,10 @@ template <class ValueOf> bool Plan::encodeSteps(std::uint8_t* to, ValueOf&& valu
     return true;
 }
 
-void Plan::encode(std::span<const Value> values, Frame& out, const Context& where,
-                  const ValueStore* names) const {
+void Plan::encodeItems(std::span<const Value> values, Frame& out, const Context& where,
+                       const ValueStore* names) const {
     if (values.size() < list_.count) {
         tooFewValues(where, values.size(), list_.count);
-    }
-    if (list_.count == 0) {
-        return; // a request without data, the commonest
     }
     if (!walkOnly_ && out.count + length_ <= kMaxData &&
         encodeSteps(
@@ -258,13 +255,10 @@ void Plan::encodeFrom(std::span<const Value> variables, Frame& out, const Contex
     hart::encode(list_, {values.data(), list_.count}, out, where, names);
 }
 
-void Plan::decode(std::span<const std::uint8_t> data, std::span<Value> values, const Context& where,
-                  const ValueStore* names) const {
+void Plan::decodeItems(std::span<const std::uint8_t> data, std::span<Value> values,
+                       const Context& where, const ValueStore* names) const {
     if (values.size() < list_.count) {
         tooFewValues(where, values.size(), list_.count);
-    }
-    if (list_.count == 0) {
-        return;
     }
     if (walkOnly_ || data.size() < needed_) {
         // The walk names the first item that does not fit, before it changes any value.

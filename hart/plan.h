@@ -25,9 +25,14 @@ class Plan {
     // Bytes the list takes on the wire.
     [[nodiscard]] std::size_t length() const { return length_; }
 
-    // As hart::encode of the list: `values[i]` for item i.
+    // As hart::encode of the list: `values[i]` for item i. An empty list (a request without
+    // data, the commonest) returns at once, without a call.
     void encode(std::span<const Value> values, Frame& out, const Context& where,
-                const ValueStore* names = nullptr) const;
+                const ValueStore* names = nullptr) const {
+        if (list_.count != 0) {
+            encodeItems(values, out, where, names);
+        }
+    }
     // As hart::encodeFrom of the list, from a store that keeps its values in one array indexed
     // by variable number; a variable past the end of `variables` is a std::out_of_range.
     void encodeFrom(std::span<const Value> variables, Frame& out, const Context& where,
@@ -35,9 +40,18 @@ class Plan {
     // As hart::decode of the list: item i into `values[i]`; changes no value unless the whole
     // layout fits.
     void decode(std::span<const std::uint8_t> data, std::span<Value> values, const Context& where,
-                const ValueStore* names = nullptr) const;
+                const ValueStore* names = nullptr) const {
+        if (list_.count != 0) {
+            decodeItems(data, values, where, names);
+        }
+    }
 
   private:
+    void encodeItems(std::span<const Value> values, Frame& out, const Context& where,
+                     const ValueStore* names) const;
+    void decodeItems(std::span<const std::uint8_t> data, std::span<Value> values,
+                     const Context& where, const ValueStore* names) const;
+
     // Byte: a whole number in one byte; Whole: in any other width.
     enum class Op : std::uint8_t { Constant, Float, Byte, Whole, Masked, PackedAscii, Date };
     static constexpr std::size_t kOps = 7;
