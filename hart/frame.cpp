@@ -1,7 +1,6 @@
 #include "hart/frame.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 namespace hart {
@@ -80,105 +79,60 @@ void Frame::append(std::uint8_t byte) {
     append(std::span<const std::uint8_t>(&byte, 1));
 }
 
-namespace {
-
-// The XOR of the eight bytes of a word.
-std::uint8_t foldBytes(std::uint64_t wide) {
+std::uint8_t checkByte(std::span<const std::uint8_t> bytes) {
+    // Eight bytes at a time, folded at the end: a frame is short, and a wide loop's set-up
+    // would cost more than it saves.
+    std::uint64_t wide = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + i, 8);
+        wide ^= word;
+    }
     wide ^= wide >> 32;
     wide ^= wide >> 16;
     wide ^= wide >> 8;
-    return static_cast<std::uint8_t>(wide);
-}
-
-// The XOR of `n` bytes, eight at a time while eight remain, then four, two and one; with a `to`,
-// the bytes are copied there in the same pass, so that the check byte of copied data costs no
-// second pass over it (nor a reading back of stored bytes).
-[[gnu::always_inline]] inline std::uint8_t foldAndCopy(std::uint8_t* to, const std::uint8_t* from,
-                                                       std::size_t n) {
-    std::uint64_t wide = 0;
-    std::size_t i = 0;
-    const auto take = [&](auto word) {
-        std::memcpy(&word, from + i, sizeof word);
-        if (to != nullptr) {
-            std::memcpy(to + i, &word, sizeof word);
-        }
-        wide ^= word;
-        i += sizeof word;
-    };
-    while (i + 8 <= n) {
-        take(std::uint64_t{});
+    auto x = static_cast<std::uint8_t>(wide);
+    for (; i < bytes.size(); ++i) {
+        x ^= bytes[i];
     }
-    if (i + 4 <= n) {
-        take(std::uint32_t{});
-    }
-    if (i + 2 <= n) {
-        take(std::uint16_t{});
-    }
-    if (i < n) {
-        take(std::uint8_t{});
-    }
-    return foldBytes(wide);
-}
-
-// Stores the low `n` bytes of `word` (4 or 8), lowest first.
-void storeLowFirst(std::uint8_t* to, std::uint64_t word, std::size_t n) {
-    if constexpr (std::endian::native == std::endian::little) {
-        if (n == 8) {
-            std::memcpy(to, &word, 8);
-        } else {
-            const auto low = static_cast<std::uint32_t>(word);
-            std::memcpy(to, &low, 4);
-        }
-    } else {
-        for (std::size_t i = 0; i < n; ++i) {
-            to[i] = static_cast<std::uint8_t>(word >> (8 * i));
-        }
-    }
-}
-
-} // namespace
-
-std::uint8_t checkByte(std::span<const std::uint8_t> bytes) {
-    return foldAndCopy(nullptr, bytes.data(), bytes.size());
+    return x;
 }
 
 std::size_t encode(const Frame& frame, int preambles, std::span<std::uint8_t> out) {
     const std::size_t lead = preambles > 0 ? static_cast<std::size_t>(preambles) : 0;
-    const bool isLong = frame.address.isLong;
-    // Delimiter, address, command and byte count.
-    const std::size_t header = 1 + addressSize(isLong) + 2;
-    const std::size_t total = lead + header + frame.count + 1;
+    const std::size_t total = lead + 1 + addressSize(frame.address.isLong) + 2 + frame.count + 1;
     if (out.size() < total) {
         throw FrameError("frame buffer too small");
     }
-    std::uint8_t* to = out.data();
-    if (lead > 0) {
-        std::memset(to, kPreamble, lead);
-        to += lead;
+    std::size_t at = 0;
+    for (; at < lead; ++at) {
+        out[at] = kPreamble;
     }
-    // The header is put together in a word, lowest byte first, and stored at once; its check
-    // byte is taken from the word, not read back from `out`.
+    // The check byte is taken from the header bytes as they are written and from the frame's
+    // own data, not read back from `out`: bytes just stored read back slowly.
+    std::uint8_t check = 0;
+    const auto put = [&](std::uint8_t byte) {
+        out[at++] = byte;
+        check ^= byte;
+    };
+    put(delimiterOf(frame));
     const auto flags = static_cast<std::uint8_t>((frame.address.primaryMaster ? kMasterBit : 0) |
                                                  (frame.address.burst ? kBurstBit : 0));
-    std::uint64_t headWord = delimiterOf(frame);
-    const auto put = [&headWord](std::size_t at, std::uint8_t byte) {
-        headWord |= std::uint64_t{byte} << (8 * at);
-    };
-    if (isLong) {
-        put(1, static_cast<std::uint8_t>(flags | (frame.address.unique[0] & 0x3F)));
+    if (frame.address.isLong) {
+        put(static_cast<std::uint8_t>(flags | (frame.address.unique[0] & 0x3F)));
         for (std::size_t i = 1; i < 5; ++i) {
-            put(i + 1, frame.address.unique[i]);
+            put(frame.address.unique[i]);
         }
     } else {
-        put(1, static_cast<std::uint8_t>(flags | (frame.address.polling & 0x3F)));
+        put(static_cast<std::uint8_t>(flags | (frame.address.polling & 0x3F)));
     }
-    put(header - 2, frame.command);
-    put(header - 1, frame.count);
-    storeLowFirst(to, headWord, header);
-    const std::uint8_t check =
-        foldBytes(headWord) ^ foldAndCopy(to + header, frame.bytes.data(), frame.count);
-    to[header + frame.count] = check;
-    return total;
+    put(frame.command);
+    put(frame.count);
+    std::copy_n(frame.bytes.begin(), frame.count, out.begin() + static_cast<std::ptrdiff_t>(at));
+    at += frame.count;
+    out[at] = static_cast<std::uint8_t>(check ^ checkByte(frame.data()));
+    return at + 1;
 }
 
 std::vector<std::uint8_t> encode(const Frame& frame, int preambles) {
@@ -213,40 +167,37 @@ void decode(std::span<const std::uint8_t> bytes, Frame& out) {
     if (at == bytes.size()) {
         throw FrameError(bytes.empty() ? "empty frame" : "only preambles, no delimiter");
     }
-    const std::uint8_t* frame = bytes.data() + at;
-    const std::size_t available = bytes.size() - at;
-    // As frameLength, with the delimiter read once.
-    const auto [type, isLong] = readDelimiter(frame[0]);
-    const std::size_t countAt = 1 + addressSize(isLong) + 1;
-    const std::size_t length = available > countAt ? countAt + 1 + frame[countAt] + 1 : 0;
-    if (length == 0 || available < length) {
-        throw FrameError(
-            "truncated frame: " + std::to_string(available) + " bytes after the " + "preambles, " +
-            (length != 0 ? std::to_string(length) : std::string("more")) + " expected");
+    const auto frame = bytes.subspan(at);
+    const auto length = frameLength(frame);
+    if (!length || frame.size() < *length) {
+        throw FrameError("truncated frame: " + std::to_string(frame.size()) + " bytes after the " +
+                         "preambles, " + (length ? std::to_string(*length) : std::string("more")) +
+                         " expected");
     }
-    if (available > length) {
-        throw FrameError(std::to_string(available - length) + " bytes after the check byte");
+    if (frame.size() > *length) {
+        throw FrameError(std::to_string(frame.size() - *length) + " bytes after the check byte");
     }
-    const std::uint8_t expected = checkByte({frame, length - 1});
-    if (frame[length - 1] != expected) {
-        throw FrameError("wrong check byte " + hexByte(frame[length - 1]) + ", expected " +
+    const std::uint8_t expected = checkByte(frame.first(*length - 1));
+    if (frame[*length - 1] != expected) {
+        throw FrameError("wrong check byte " + hexByte(frame[*length - 1]) + ", expected " +
                          hexByte(expected));
     }
+    const auto [type, isLong] = readDelimiter(frame[0]);
     out.type = type;
+    out.address = Address{};
     out.address.isLong = isLong;
     out.address.primaryMaster = (frame[1] & kMasterBit) != 0;
     out.address.burst = (frame[1] & kBurstBit) != 0;
     if (isLong) {
-        out.address.polling = 0;
         out.address.unique[0] = static_cast<std::uint8_t>(frame[1] & 0x3F);
-        std::copy_n(frame + 2, 4, out.address.unique.begin() + 1);
+        std::copy_n(frame.begin() + 2, 4, out.address.unique.begin() + 1);
     } else {
         out.address.polling = static_cast<std::uint8_t>(frame[1] & 0x3F);
-        out.address.unique = {};
     }
-    out.command = frame[countAt - 1];
-    out.count = frame[countAt];
-    foldAndCopy(out.bytes.data(), frame + countAt + 1, out.count);
+    const std::size_t commandAt = 1 + addressSize(isLong);
+    out.command = frame[commandAt];
+    out.count = 0;
+    out.append(frame.subspan(commandAt + 2, frame[commandAt + 1]));
 }
 
 std::string hexByte(std::uint8_t byte) {
