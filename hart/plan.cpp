@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
+#include <cstring>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 namespace hart {
 
@@ -40,13 +43,35 @@ std::uint32_t loadBigEndian(const std::uint8_t* at, std::size_t width) {
     return n;
 }
 
-// Sets `v` to what Value::of(n) gives, field by field: assigning a whole value built on the
-// stack costs a stalled store-to-load forwarding per item.
+// The bytes of `n` in the order of the wire, to be stored or loaded at once: the compiler turns
+// the shifts into one byte swap.
+std::uint32_t wireOrder(std::uint32_t n) {
+    if constexpr (std::endian::native == std::endian::little) {
+        return (n >> 24) | ((n >> 8) & 0xFF00U) | ((n << 8) & 0xFF0000U) | (n << 24);
+    } else {
+        return n;
+    }
+}
+
+void storeFloat(std::uint8_t* at, double v) {
+    const std::uint32_t n = wireOrder(std::bit_cast<std::uint32_t>(static_cast<float>(v)));
+    std::memcpy(at, &n, 4);
+}
+
+double loadFloat(const std::uint8_t* at) {
+    std::uint32_t n = 0;
+    std::memcpy(&n, at, 4);
+    return std::bit_cast<float>(wireOrder(n));
+}
+
+// Sets `v` to what Value::of(n) gives: the number, then zeros to the end of the value, in a
+// few wide stores instead of one per field. (Assigning a whole value built on the stack would
+// cost a stalled store-to-load forwarding per item.)
 void setNumber(Value& v, double n) {
+    static_assert(offsetof(Value, number) == 0 && std::is_trivially_copyable_v<Value>);
     v.number = n;
-    v.isText = false;
-    v.length = 0;
-    v.chars = {};
+    std::memset(reinterpret_cast<unsigned char*>(&v) + sizeof(double), 0,
+                sizeof(Value) - sizeof(double));
 }
 
 // Sets `v` to the text of `chars` packed characters (a multiple of 4, at most
@@ -87,6 +112,7 @@ Plan::Plan(const ItemList& list) : list_(list) {
     for (std::size_t i = 0; i < list.count; ++i) {
         const Item& item = list.items[i];
         Step& s = steps_[i];
+        s.item = static_cast<std::uint8_t>(i);
         s.offset = offsets.at[i];
         s.variable = item.variable;
         s.constant = item.constant;
@@ -120,7 +146,7 @@ Plan::Plan(const ItemList& list) : list_(list) {
             break;
         default:
             if (!masked) {
-                s.op = Op::Whole;
+                s.op = item.size == 1 ? Op::Byte : Op::Whole;
                 break;
             }
             s.op = Op::Masked;
@@ -130,68 +156,75 @@ Plan::Plan(const ItemList& list) : list_(list) {
             break;
         }
     }
+    const auto first = steps_.begin();
+    const auto last = first + list.count;
+    std::stable_sort(first, last, [](const Step& a, const Step& b) { return a.op < b.op; });
+    for (std::size_t op = 0; op < kOps; ++op) {
+        runs_[op + 1] = static_cast<std::uint8_t>(
+            std::count_if(first, last, [op](const Step& s) { return s.op <= Op(op); }));
+    }
 }
 
 template <class ValueOf> bool Plan::encodeSteps(std::uint8_t* to, ValueOf&& valueOf) const {
-    for (std::size_t k = 0; k < list_.count; ++k) {
-        const Step& s = steps_[k];
-        std::uint8_t* at = to + s.offset;
-        if (s.op == Op::Constant) {
-            *at = s.constant;
-            continue;
+    for (const Step& s : run(Op::Constant)) {
+        to[s.offset] = s.constant;
+    }
+    for (const Step& s : run(Op::Float)) {
+        const Value& v = valueOf(s);
+        if (v.isText) {
+            return false;
         }
-        const Value& v = valueOf(k, s);
-        std::uint32_t n = 0;
-        switch (s.op) {
-        case Op::Float:
-            if (v.isText) {
-                return false;
-            }
-            storeBigEndian(at, std::bit_cast<std::uint32_t>(static_cast<float>(v.number)), 4);
-            break;
-        case Op::Whole:
-            if (v.isText || !toWhole(v.number, limitOf(s.width), n)) {
-                return false;
-            }
-            storeBigEndian(at, n, s.width);
-            break;
-        case Op::Masked: {
-            if (v.isText || !toWhole(v.number, limitOf(1), n) ||
-                ((n << s.shift) & ~std::uint32_t{s.mask}) != 0) {
-                return false;
-            }
-            const auto bits = static_cast<std::uint8_t>(n << s.shift);
-            *at = s.startsByte ? bits : static_cast<std::uint8_t>(*at | bits);
-            break;
+        storeFloat(to + s.offset, v.number);
+    }
+    std::uint32_t n = 0;
+    for (const Step& s : run(Op::Byte)) {
+        const Value& v = valueOf(s);
+        if (v.isText || !toWhole(v.number, limitOf(1), n)) {
+            return false;
         }
-        case Op::PackedAscii:
-            if (!tryPackAscii(v.text(), s.width, {at, s.width * 3U / 4U})) {
-                return false;
-            }
-            break;
-        case Op::Date:
-            try {
-                const auto d = packDate(v.text());
-                std::copy(d.begin(), d.end(), at);
-            } catch (const CodecError&) {
-                return false;
-            }
-            break;
-        case Op::Constant:
-            break;
+        to[s.offset] = static_cast<std::uint8_t>(n);
+    }
+    for (const Step& s : run(Op::Whole)) {
+        const Value& v = valueOf(s);
+        if (v.isText || !toWhole(v.number, limitOf(s.width), n)) {
+            return false;
+        }
+        storeBigEndian(to + s.offset, n, s.width);
+    }
+    for (const Step& s : run(Op::Masked)) {
+        const Value& v = valueOf(s);
+        if (v.isText || !toWhole(v.number, limitOf(1), n) ||
+            ((n << s.shift) & ~std::uint32_t{s.mask}) != 0) {
+            return false;
+        }
+        const auto bits = static_cast<std::uint8_t>(n << s.shift);
+        to[s.offset] = s.startsByte ? bits : static_cast<std::uint8_t>(to[s.offset] | bits);
+    }
+    for (const Step& s : run(Op::PackedAscii)) {
+        if (!tryPackAscii(valueOf(s).text(), s.width, {to + s.offset, s.width * 3U / 4U})) {
+            return false;
+        }
+    }
+    for (const Step& s : run(Op::Date)) {
+        try {
+            const auto d = packDate(valueOf(s).text());
+            std::copy(d.begin(), d.end(), to + s.offset);
+        } catch (const CodecError&) {
+            return false;
         }
     }
     return true;
 }
 
-void Plan::encode(std::span<const Value> values, Frame& out, const Context& where,
-                  const ValueStore* names) const {
+void Plan::encodeItems(std::span<const Value> values, Frame& out, const Context& where,
+                       const ValueStore* names) const {
     if (values.size() < list_.count) {
         tooFewValues(where, values.size(), list_.count);
     }
     if (!walkOnly_ && out.count + length_ <= kMaxData &&
-        encodeSteps(out.bytes.data() + out.count,
-                    [&](std::size_t k, const Step&) -> const Value& { return values[k]; })) {
+        encodeSteps(
+            out.bytes.data() + out.count,
+            [from = values.data()](const Step& s) -> const Value& { return from[s.item]; })) {
         out.count = static_cast<std::uint8_t>(out.count + length_);
         return;
     }
@@ -206,9 +239,10 @@ void Plan::encodeFrom(std::span<const Value> variables, Frame& out, const Contex
                                 std::to_string(variables.size()));
     }
     if (!walkOnly_ && out.count + length_ <= kMaxData &&
-        encodeSteps(out.bytes.data() + out.count, [&](std::size_t, const Step& s) -> const Value& {
-            return s.variable != kNoVariable ? variables[s.variable] : kNoValue;
-        })) {
+        encodeSteps(out.bytes.data() + out.count,
+                    [from = variables.data()](const Step& s) -> const Value& {
+                        return s.variable != kNoVariable ? from[s.variable] : kNoValue;
+                    })) {
         out.count = static_cast<std::uint8_t>(out.count + length_);
         return;
     }
@@ -221,8 +255,8 @@ void Plan::encodeFrom(std::span<const Value> variables, Frame& out, const Contex
     hart::encode(list_, {values.data(), list_.count}, out, where, names);
 }
 
-void Plan::decode(std::span<const std::uint8_t> data, std::span<Value> values, const Context& where,
-                  const ValueStore* names) const {
+void Plan::decodeItems(std::span<const std::uint8_t> data, std::span<Value> values,
+                       const Context& where, const ValueStore* names) const {
     if (values.size() < list_.count) {
         tooFewValues(where, values.size(), list_.count);
     }
@@ -231,29 +265,28 @@ void Plan::decode(std::span<const std::uint8_t> data, std::span<Value> values, c
         hart::decode(list_, data, values, where, names);
         return;
     }
-    for (std::size_t k = 0; k < list_.count; ++k) {
-        const Step& s = steps_[k];
-        const std::uint8_t* at = data.data() + s.offset;
-        switch (s.op) {
-        case Op::Constant:
-            setNumber(values[k], *at);
-            break;
-        case Op::Float:
-            setNumber(values[k], std::bit_cast<float>(loadBigEndian(at, 4)));
-            break;
-        case Op::Whole:
-            setNumber(values[k], loadBigEndian(at, s.width));
-            break;
-        case Op::Masked:
-            setNumber(values[k], (*at & s.mask) >> s.shift);
-            break;
-        case Op::PackedAscii:
-            setUnpackedText(values[k], at, s.width);
-            break;
-        case Op::Date:
-            values[k] = Value::ofText(unpackDate({at, 3}));
-            break;
-        }
+    const std::uint8_t* const from = data.data();
+    Value* const to = values.data();
+    for (const Step& s : run(Op::Constant)) {
+        setNumber(to[s.item], from[s.offset]);
+    }
+    for (const Step& s : run(Op::Float)) {
+        setNumber(to[s.item], loadFloat(from + s.offset));
+    }
+    for (const Step& s : run(Op::Byte)) {
+        setNumber(to[s.item], from[s.offset]);
+    }
+    for (const Step& s : run(Op::Whole)) {
+        setNumber(to[s.item], loadBigEndian(from + s.offset, s.width));
+    }
+    for (const Step& s : run(Op::Masked)) {
+        setNumber(to[s.item], (from[s.offset] & s.mask) >> s.shift);
+    }
+    for (const Step& s : run(Op::PackedAscii)) {
+        setUnpackedText(to[s.item], from + s.offset, s.width);
+    }
+    for (const Step& s : run(Op::Date)) {
+        to[s.item] = Value::ofText(unpackDate({from + s.offset, 3}));
     }
 }
 

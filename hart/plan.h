@@ -1,8 +1,9 @@
 // A list of items compiled once into flat steps (byte offset, width, mask, the value each step
-// reads or writes), so that the bytes of a frame are built and read without walking the layout
-// or asking a ValueStore per item. A plan gives exactly what the generic walk of its list gives:
-// the same bytes, the same values and, when something does not fit, the same CodecError (it
-// hands those cases to the walk, which names the command, transaction and item).
+// reads or writes), grouped by what they do, so that the bytes of a frame are built and read
+// without walking the layout or asking a ValueStore per item. A plan gives exactly what the generic
+// walk of its list gives: the same bytes, the same values and, when something does not fit, the
+// same CodecError (it hands those cases to the walk, which names the command, transaction and
+// item).
 #pragma once
 
 #include <array>
@@ -24,9 +25,14 @@ class Plan {
     // Bytes the list takes on the wire.
     [[nodiscard]] std::size_t length() const { return length_; }
 
-    // As hart::encode of the list: `values[i]` for item i.
+    // As hart::encode of the list: `values[i]` for item i. An empty list (a request without
+    // data, the commonest) returns at once, without a call.
     void encode(std::span<const Value> values, Frame& out, const Context& where,
-                const ValueStore* names = nullptr) const;
+                const ValueStore* names = nullptr) const {
+        if (list_.count != 0) {
+            encodeItems(values, out, where, names);
+        }
+    }
     // As hart::encodeFrom of the list, from a store that keeps its values in one array indexed
     // by variable number; a variable past the end of `variables` is a std::out_of_range.
     void encodeFrom(std::span<const Value> variables, Frame& out, const Context& where,
@@ -34,12 +40,24 @@ class Plan {
     // As hart::decode of the list: item i into `values[i]`; changes no value unless the whole
     // layout fits.
     void decode(std::span<const std::uint8_t> data, std::span<Value> values, const Context& where,
-                const ValueStore* names = nullptr) const;
+                const ValueStore* names = nullptr) const {
+        if (list_.count != 0) {
+            decodeItems(data, values, where, names);
+        }
+    }
 
   private:
-    enum class Op : std::uint8_t { Constant, Float, Whole, Masked, PackedAscii, Date };
+    void encodeItems(std::span<const Value> values, Frame& out, const Context& where,
+                     const ValueStore* names) const;
+    void decodeItems(std::span<const std::uint8_t> data, std::span<Value> values,
+                     const Context& where, const ValueStore* names) const;
+
+    // Byte: a whole number in one byte; Whole: in any other width.
+    enum class Op : std::uint8_t { Constant, Float, Byte, Whole, Masked, PackedAscii, Date };
+    static constexpr std::size_t kOps = 7;
     struct Step {
         Op op = Op::Constant;
+        std::uint8_t item = 0;  // the item's position in the list
         std::uint8_t width = 0; // bytes on the wire; characters for packed ASCII
         std::uint8_t mask = 0;
         std::uint8_t shift = 0;    // moves a masked value to the low end of its mask
@@ -48,12 +66,21 @@ class Plan {
         std::uint16_t offset = 0;  // in the data field
         std::uint16_t variable = kNoVariable;
     };
+    // The steps of one operation, in the order of their items.
+    [[nodiscard]] std::span<const Step> run(Op op) const {
+        const auto at = static_cast<std::size_t>(op);
+        return {steps_.data() + runs_[at], steps_.data() + runs_[at + 1]};
+    }
 
-    // Runs the steps into `to`, step k for item k; false where the walk would refuse a value.
+    // Runs the steps into `to`; false where the walk would refuse a value.
     template <class ValueOf> bool encodeSteps(std::uint8_t* to, ValueOf&& valueOf) const;
 
     ItemList list_;
+    // Grouped by operation, so that each run is a loop of its own without a dispatch per item:
+    // items write and read bytes of their own, in any order. Masked items sharing a byte keep
+    // their order within their run.
     std::array<Step, kMaxItems> steps_{};
+    std::array<std::uint8_t, kOps + 1> runs_{};
     std::uint16_t length_ = 0;
     // Bytes decoding needs: the end of the last item, a masked item counting its one byte.
     std::uint16_t needed_ = 0;
