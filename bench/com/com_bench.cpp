@@ -202,6 +202,7 @@ int run(IDDDataModel* model, int rounds, const std::string& only, int calls) {
                          core.ComputeVarAttrs(nullLibrary.kernel(), nullLibrary.componentModel(),
                                               item, nullVariable);
                      }});
+    cases.push_back({"ids_of_names", "floor", [&] { idOf(late.get(), kMember); }});
     cases.push_back(
         {"unknown_name_by_dispid", "floor", [&] { invoke(late.get(), cached, unknown.params); }});
     cases.push_back({"unknown_name_vtable", "floor", [&] {
