@@ -12,11 +12,11 @@ scripts/setup.sh
 out=build/bench/results
 mkdir -p "$out"
 
+com_available() {
+    [ -x /usr/lib/wine/wine64 ] && command -v x86_64-w64-mingw32-g++-posix >/dev/null
+}
+
 com_bench() {
-    if [ ! -x /usr/lib/wine/wine64 ] || ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
-        echo "the COM path: wine64 or mingw-w64 missing, left out"
-        return
-    fi
     local prefix="$PWD/build/wine"
     if [ ! -f "$prefix/system.reg" ]; then
         mkdir -p "$prefix"
@@ -34,6 +34,10 @@ com_bench() {
 }
 
 if [ "${1:-}" = --com-only ]; then
+    if ! com_available; then
+        echo "the COM path needs wine64 and mingw-w64 (scripts/setup.sh installs them)" >&2
+        exit 1
+    fi
     com_bench
     python3 bench/report.py --com-only "$out" docs/performance.md
     echo "wrote the COM section of docs/performance.md"
@@ -53,7 +57,11 @@ if command -v valgrind >/dev/null; then
   done
 fi
 if [ $# -eq 0 ]; then
-    com_bench
+    if com_available; then
+        com_bench
+    else
+        echo "the COM path: wine64 or mingw-w64 missing, left out"
+    fi
 fi
 python3 bench/report.py "$out" docs/performance.md
 echo "wrote docs/performance.md"
