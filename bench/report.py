@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes docs/performance.md from the benchmark program's JSON output and the callgrind
-files scripts/bench.sh leaves next to it. The page's generated part is replaced; everything
+"""Writes docs/performance.md from the benchmark program's JSON output, the callgrind files
+and the COM benchmark's JSON (com.json) scripts/bench.sh leaves next to it. With --com-only,
+replaces only the COM section of the page. The page's generated part is replaced; everything
 from the line "## Record" on is kept as it stands (the before and after figures of changes)."""
 import json
 import pathlib
@@ -156,7 +157,104 @@ def link_table(cases):
             "| figure | measured | target |", "|---|---|---|"] + rows + [""]
 
 
+COM = "## The COM path under wine64"
+
+COM_WAYS = [
+    ("floor", "the floor: one bare `Invoke` of an empty method per `Invoke` of the call", ""),
+    ("by_name", "late-bound by name (`GetIDsOfNames`, then `Invoke`, each time)", "≤ 3×"),
+    ("by_dispid", "late-bound by a DISPID looked up once", "≤ 1.5×"),
+    ("vtable", "through the vtable (`IDDDataModel::ComputeVarAttrs`)", ""),
+]
+
+COM_PARTS = [
+    ("core_native", "the core alone: the same call on the native null host, no COM"),
+    ("unknown_name_vtable", "the COM shell without host calls: an unregistered name, through "
+     "the vtable"),
+    ("unknown_name_by_dispid", "the same by DISPID (the shell and `DispInvoke`)"),
+    ("ids_of_names", "the member's DISPID looked up by name (`GetIDsOfNames` of the data "
+     "model)"),
+    ("create_host_object", "one host object created with `CoCreateInstance` (a registry "
+     "look-up for every object)"),
+    ("create_by_class_object", "the same creation from the host's class object, fetched once, "
+     "as the component creates the variable's type"),
+    ("registry_key_open", "one registry key opened and closed (a round trip to the wine "
+     "server)"),
+]
+
+COM_ADAPTER = [
+    ("flag_adapter", "flag_floor", "`ClassSet.Flag(3) = False` (a by-reference index)"),
+    ("label_adapter", "label_floor", "`Variable.Label = \"SET 20 mA VALUE…\"` (a text of 35 characters)"),
+]
+
+
+def com_section(results):
+    f = results / "com.json"
+    if not f.exists():
+        return []
+    data = json.loads(f.read_text())
+    got = {c["name"]: c for c in data["cases"]}
+    invokes = data["floor_invokes"]
+    rows = ["| way | µs per call | ns per `Invoke` (÷ " + str(invokes) + ") | × floor (paired) "
+            "| target |", "|---|---:|---:|---:|---|"]
+    for key, label, target in COM_WAYS:
+        c = got.get(key)
+        if c:
+            rows.append(f"| {label} | {fmt(c['ns_per_call'] / 1e3, 1)} | "
+                        f"{fmt(c['ns_per_call'] / invokes, 0)} | {fmt(c['ratio'])} | {target} |")
+    parts = ["| part | ns per call | × the member's floor (paired) |", "|---|---:|---:|"]
+    for key, label in COM_PARTS:
+        c = got.get(key)
+        if c:
+            parts.append(f"| {label} | {fmt(c['ns_per_call'], 0)} | {fmt(c['ratio'])} |")
+    adapter = ["| host call | through the component's adapter, ns | made bare, ns | × bare "
+               "(paired) |", "|---|---:|---:|---:|"]
+    for key, floor, label in COM_ADAPTER:
+        c, f0 = got.get(key), got.get(floor)
+        if c and f0:
+            adapter.append(f"| {label} | {fmt(c['ns_per_call'], 0)} | "
+                           f"{fmt(f0['ns_per_call'], 0)} | {fmt(c['ratio'])} |")
+    return [COM, "",
+            f"One Compute member, `{data['member']}` of `{data['item']}`, called from a Windows "
+            "program under wine64 on the DLL of the `windows-x64` preset, with host objects "
+            "that do as little as possible (every call succeeds at once; a property get answers "
+            f"the object itself). The call makes {data['host_invokes']} host calls by `Invoke` "
+            f"and creates {data['host_creations']} host object, so it is {invokes} `Invoke`s "
+            "with its own; the floor makes as many bare `Invoke`s of an empty method, each with "
+            "the arguments of the call it stands for, built and cleared as a late-bound caller "
+            "does (a creation stands as one `Invoke` without arguments). The ratio of the two "
+            "is the cost per host call against one bare `Invoke`. The component also looks "
+            f"up {data['host_name_lookups']} member names on the host objects per call "
+            "(`GetIDsOfNames`, answered at once here). Every way is timed in each of "
+            f"{data['rounds']} rounds beside the floor, in turn; the figure is the median of "
+            "the rounds' ratios. Times are wall-clock (wine has no thread processor time "
+            "finer than its clock tick), and what goes to the wine server waits for it to be "
+            "scheduled, so those parts grow with the machine's load.", ""] + rows + [
+            "", "What the time is made of, timed in the same rounds:", ""] + parts + [
+            "", "One host call through the component's adapter against the same call made "
+            "bare:", ""] + adapter + [""]
+
+
+def splice_com(results, page):
+    """Replaces the COM section of an existing page (or adds it before the record)."""
+    text = page.read_text() if page.exists() else RECORD + "\n"
+    section = "\n".join(com_section(results))
+    if COM in text:
+        start = text.index(COM)
+        end = text.find("\n## ", start + len(COM))
+        end = len(text) if end < 0 else end + 1
+        text = text[:start] + section + "\n" + text[end:]
+    elif RECORD in text:
+        at = text.index(RECORD)
+        text = text[:at] + section + "\n" + text[at:]
+    else:
+        text += "\n" + section + "\n"
+    page.write_text(text)
+
+
 def main():
+    if sys.argv[1] == "--com-only":
+        splice_com(pathlib.Path(sys.argv[2]), pathlib.Path(sys.argv[3]))
+        return
     results, page = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
     context, cases = load(results)
     record = ""
@@ -172,7 +270,7 @@ def main():
            f"Last run: {context.get('date', '')}, {context.get('num_cpus', '?')} CPUs at "
            f"{context.get('mhz_per_cpu', '?')} MHz, load {context.get('load_avg', '')}.", ""]
     for part in (walk_table(results, cases), compute_table(cases), process_table(cases),
-                 link_table(cases)):
+                 link_table(cases), com_section(results)):
         out += part
     page.write_text("\n".join(out) + "\n" + (record if record else RECORD + "\n"))
 

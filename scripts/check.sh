@@ -55,7 +55,7 @@ json.dump(entries, open(out, "w"), indent=0)
 PY
 # Windows-only sources are not in the native compilation database.
 mapfile -t changed < <(git diff --name-only --diff-filter=ACMR "$base" -- '*.cpp' |
-    grep -v -E '^(component/com|tests/com)/' || true)
+    grep -v -E '^(component/com|tests/com|bench/com)/' || true)
 if [ ${#changed[@]} -eq 0 ]; then
     echo "   no changed C++ sources"
     exit $status

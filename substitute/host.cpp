@@ -351,6 +351,11 @@ Ref<host::Object> Host::computed(host::ItemKind kind, std::u16string_view name) 
     return obj;
 }
 
+bool Host::isComputed(host::ItemKind kind, std::u16string_view name) const {
+    return kind >= 0 && static_cast<std::size_t>(kind) < computed_.size() &&
+           computed_[static_cast<std::size_t>(kind)].contains(name);
+}
+
 void Host::computeAll() {
     for (const auto& d : std::vector(registryOf(componentModel_).definitions)) {
         const auto* r = static_cast<const ItemRef*>(d->ref.get());

@@ -143,6 +143,8 @@ class Host {
     Ref<host::Object> newItem(host::ItemKind kind);
     // The item after its Compute... member ran once (run on first need, unrecorded).
     Ref<host::Object> computed(host::ItemKind kind, std::u16string_view name);
+    // Whether computed() has run the member for that item already.
+    [[nodiscard]] bool isComputed(host::ItemKind kind, std::u16string_view name) const;
     void computeAll();
     // Gives a registered item fresh host-owned parts, as a host does before it asks for a
     // definition again: a variable's type object and a command's transaction list are only

@@ -1,7 +1,10 @@
 #include "component/com/foreign.h"
 
 #include <algorithm>
+#include <array>
 #include <cwchar>
+#include <iterator>
+#include <span>
 
 namespace com {
 
@@ -82,19 +85,19 @@ void Foreign::invoke(std::u16string_view member, WORD kind, std::initializer_lis
     // rgvarg holds the arguments last first. A by-reference argument points at a VARIANT of
     // its own: typed (VT_I4 | VT_BYREF, ...) as a client with typed variables passes it, or
     // VT_VARIANT | VT_BYREF for a by-reference Variant, whose value is written back.
-    std::vector<VARIANT> slots(n);
-    std::vector<VARIANT> targets(n);
-    for (auto& v : slots) {
-        VariantInit(&v);
-    }
-    for (auto& v : targets) {
+    // The slots and their targets side by side: on the stack for the few arguments of every
+    // member of the contract, on the heap only beyond them.
+    constexpr std::size_t kOnStack = 4;
+    std::array<VARIANT, 2 * kOnStack> stack{};
+    std::vector<VARIANT> heap(n > kOnStack ? 2 * n : 0);
+    const std::span<VARIANT> all(n > kOnStack ? heap.data() : stack.data(), 2 * n);
+    const std::span<VARIANT> slots = all.first(n);
+    const std::span<VARIANT> targets = all.last(n);
+    for (auto& v : all) {
         VariantInit(&v);
     }
     auto clear = [&] {
-        for (auto& v : slots) {
-            VariantClear(&v);
-        }
-        for (auto& v : targets) {
+        for (auto& v : all) {
             VariantClear(&v);
         }
     };
@@ -253,8 +256,21 @@ host::Ref<host::Object> ComLibrary::Create(const host::Guid& clsid, std::string_
     const GUID id = toGuid(clsid);
     Ptr<IDispatch> object;
     SetErrorInfo(0, nullptr); // what a factory leaves below is its own explanation
-    const HRESULT hr =
-        CoCreateInstance(id, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, object.outVoid());
+    auto known = std::find_if(factories_.begin(), factories_.end(),
+                              [&](const auto& f) { return f.first == id; });
+    HRESULT hr = S_OK;
+    if (known == factories_.end()) {
+        Ptr<IClassFactory> factory;
+        hr = CoGetClassObject(id, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
+                              factory.outVoid());
+        if (SUCCEEDED(hr)) {
+            factories_.emplace_back(id, std::move(factory));
+            known = std::prev(factories_.end());
+        }
+    }
+    if (SUCCEEDED(hr)) {
+        hr = known->second->CreateInstance(nullptr, IID_IDispatch, object.outVoid());
+    }
     if (FAILED(hr)) {
         // The host's own explanation when its factory left one; otherwise the class cannot be
         // created at all (not registered, no automation interface, ...).

@@ -118,10 +118,16 @@ host::Ref<host::Object> foreignObject(IDispatch* dispatch);
 // their objects are taken on trust and reached by name.
 host::Object* adapterFor(const host::Guid& iid, IDispatch* dispatch);
 
-// Creates host objects with CoCreateInstance.
+// Creates host objects from the host's class objects (CoGetClassObject), each fetched once and
+// kept while the library lives: CoCreateInstance would look the class up in the registry for
+// every object (two requests to the wine server under wine). A class that cannot be found is
+// looked up again next time.
 class ComLibrary final : public host::Library {
   public:
     host::Ref<host::Object> Create(const host::Guid& clsid, std::string_view name) override;
+
+  private:
+    std::vector<std::pair<GUID, Ptr<IClassFactory>>> factories_;
 };
 
 // GUID <-> host::Guid.

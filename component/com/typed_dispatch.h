@@ -8,6 +8,11 @@
 
 #include <oleauto.h>
 
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include "component/com/com_object.h"
 
 namespace com {
@@ -46,9 +51,28 @@ class TypedDispatch : public RefCounted<Derived, Also<Interface, DefaultIid>, IS
     }
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID /*iid*/, LPOLESTR* names, UINT count,
                                             LCID /*lcid*/, DISPID* ids) override {
+        const bool one = count == 1 && names != nullptr && names[0] != nullptr && ids != nullptr;
+        if (one) {
+            const std::wstring_view name(names[0]);
+            for (const auto& [known, id] : knownNames_) {
+                if (known == name) {
+                    ids[0] = id;
+                    return S_OK;
+                }
+            }
+        }
         Ptr<ITypeInfo> info;
-        const HRESULT hr = hostTypeInfo(Lib, __uuidof(Interface), info.out());
-        return FAILED(hr) ? hr : DispGetIDsOfNames(info.get(), names, count, ids);
+        HRESULT hr = hostTypeInfo(Lib, __uuidof(Interface), info.out());
+        if (SUCCEEDED(hr)) {
+            hr = DispGetIDsOfNames(info.get(), names, count, ids);
+        }
+        if (hr == S_OK && one && knownNames_.size() < kKnownNames) {
+            try {
+                knownNames_.emplace_back(names[0], ids[0]);
+            } catch (...) { // not kept: the next call looks the name up again
+            }
+        }
+        return hr;
     }
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID /*iid*/, LCID /*lcid*/, WORD flags,
                                      DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo,
@@ -59,6 +83,14 @@ class TypedDispatch : public RefCounted<Derived, Also<Interface, DefaultIid>, IS
                           : DispInvoke(static_cast<Interface*>(this), info.get(), id, flags, params,
                                        result, excepInfo, argError);
     }
+
+  private:
+    // Member names found before, as the caller spelled them, with their dispatch ids: a
+    // late-bound client that calls by name asks for the id before every call, and the type
+    // description's look-up costs more than the member itself. Only names found are kept, at
+    // most as many as a client could sensibly spell.
+    static constexpr std::size_t kKnownNames = 64;
+    std::vector<std::pair<std::wstring, DISPID>> knownNames_;
 };
 
 } // namespace com

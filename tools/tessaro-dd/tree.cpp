@@ -53,9 +53,24 @@ std::string liveValue(sub::Host& host, const std::u16string& name) {
     return text.str();
 }
 
-void walk(std::ostream& out, sub::Host& host, const std::u16string& menu,
+// The label of a menu that is walked next, and the menu object to walk. A menu is computed
+// once for both: the label's look-up computes a menu met for the first time, and only a menu
+// computed before (met elsewhere in the tree) is computed again for its entries.
+struct MenuToWalk {
+    std::string label;
+    host::Ref<host::Object> menu;
+};
+MenuToWalk menuToWalk(sub::Host& host, const std::u16string& name, const std::string& language) {
+    const bool computedByLabel =
+        host.item(host::kMenuKind, name) && !host.isComputed(host::kMenuKind, name);
+    std::string label = labelOf(host, host::kMenuKind, name, language);
+    return {std::move(label), computedByLabel ? host.item(host::kMenuKind, name)
+                                              : host.compute(host::kMenuKind, name)};
+}
+
+void walk(std::ostream& out, sub::Host& host, const host::Ref<host::Object>& menu,
           const std::string& language, int depth, std::set<std::u16string>& path) {
-    auto* m = dynamic_cast<sub::Menu*>(host.compute(host::kMenuKind, menu).get());
+    auto* m = dynamic_cast<sub::Menu*>(menu.get());
     auto* items = m != nullptr ? dynamic_cast<sub::MenuItemList*>(m->items.get()) : nullptr;
     if (items == nullptr) {
         return;
@@ -68,8 +83,15 @@ void walk(std::ostream& out, sub::Host& host, const std::u16string& menu,
             out << indent << "(unresolved entry)\n";
             continue;
         }
-        out << indent << labelOf(host, ref->kind, ref->name, language) << "  ["
-            << kindName(ref->kind) << " " << utf8(ref->name) << "]";
+        const bool walked = ref->kind == host::kMenuKind && !path.contains(ref->name);
+        MenuToWalk next;
+        if (walked) {
+            next = menuToWalk(host, ref->name, language);
+        } else {
+            next.label = labelOf(host, ref->kind, ref->name, language);
+        }
+        out << indent << next.label << "  [" << kindName(ref->kind) << " " << utf8(ref->name)
+            << "]";
         if (entry->qualifiers[host::kReadOnlyQualifier]) {
             out << " (read-only)";
         }
@@ -79,9 +101,9 @@ void walk(std::ostream& out, sub::Host& host, const std::u16string& menu,
             out << liveValue(host, ref->name);
         }
         out << "\n";
-        if (ref->kind == host::kMenuKind && !path.contains(ref->name)) {
+        if (walked) {
             path.insert(ref->name);
-            walk(out, host, ref->name, language, depth + 1, path);
+            walk(out, host, next.menu, language, depth + 1, path);
             path.erase(ref->name);
         }
     }
@@ -94,9 +116,10 @@ void printTree(std::ostream& out, sub::Host& host, const std::u16string& menu,
     if (!host.item(host::kMenuKind, menu)) {
         throw UsageError("no menu named \"" + utf8(menu) + "\"");
     }
-    out << labelOf(host, host::kMenuKind, menu, language) << "  [menu " << utf8(menu) << "]\n";
+    const MenuToWalk root = menuToWalk(host, menu, language);
+    out << root.label << "  [menu " << utf8(menu) << "]\n";
     std::set<std::u16string> path{menu};
-    walk(out, host, menu, language, 1, path);
+    walk(out, host, root.menu, language, 1, path);
     for (const auto& e : host.errors()) {
         out << "diagnostic: " << utf8(e) << "\n";
     }
