@@ -9,23 +9,30 @@ cd "$(dirname "$0")/.."
 status=0
 echo "-- format"
 # A file's formatting depends only on its content, .clang-format and the clang-format version:
-# a content once found formatted is remembered (build/format-checked/), so that a rerun checks
-# only what changed. One file per run: clang-format 14 can crash part-way through a list.
-checked="build/format-checked/$( (git hash-object .clang-format; clang-format --version) |
+# a content once found formatted is remembered, so that a rerun checks only what changed. The
+# record is kept in the user's cache folder, shared by every clone and worktree (a fresh clone
+# checks nothing it has seen before). One file per run, two at a time per processor:
+# clang-format 14 can crash part-way through a list.
+cache_root="${XDG_CACHE_HOME:-${HOME:+$HOME/.cache}}"
+checked="${cache_root:-build}/tessaro-dd/format-checked/$( (git hash-object .clang-format; clang-format --version) |
     md5sum | cut -c1-16)"
 mkdir -p "$checked"
 mapfile -t files < <(git ls-files '*.cpp' '*.h')
 mapfile -t hashes < <(printf '%s\n' "${files[@]}" | git hash-object --stdin-paths)
+pending=()
 for i in "${!files[@]}"; do
-    f="${files[$i]}"
-    [ -e "$checked/${hashes[$i]}" ] && continue
-    if clang-format --dry-run --Werror "$f"; then
-        touch "$checked/${hashes[$i]}"
-    else
+    [ -e "$checked/${hashes[$i]}" ] || pending+=("${hashes[$i]} ${files[$i]}")
+done
+if [ ${#pending[@]} -gt 0 ]; then
+    mapfile -t unformatted < <(printf '%s\n' "${pending[@]}" | xargs -L1 -P"$(($(nproc) * 2))" sh -c \
+        'if clang-format --dry-run --Werror "$2" 2>/dev/null; then touch "$0/$1"; else echo "$2"; fi' \
+        "$checked")
+    for f in "${unformatted[@]}"; do
+        clang-format --dry-run --Werror "$f" 2>&1 | head -5 || true
         echo "   not formatted: $f (run clang-format -i on it)"
         status=1
-    fi
-done
+    done
+fi
 
 echo "-- clang-tidy on changed sources"
 base="${1:-HEAD~1}"

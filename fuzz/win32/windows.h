@@ -19,6 +19,7 @@ using DWORD = std::uint32_t;
 using ULONG = std::uint32_t;
 using LONG = std::int32_t;
 using INT = int;
+using BOOL = int;
 using UINT = unsigned int;
 using LONGLONG = std::int64_t;
 using ULONGLONG = std::uint64_t;
@@ -109,6 +110,13 @@ struct IUnknown {
     virtual HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) = 0;
     virtual ULONG STDMETHODCALLTYPE AddRef() = 0;
     virtual ULONG STDMETHODCALLTYPE Release() = 0;
+};
+
+// Declared for the COM shell's headers (the shell keeps the host's class objects); nothing in
+// this build makes or calls one.
+struct IClassFactory : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) = 0;
 };
 
 #include "oleauto_types.h"
