@@ -352,7 +352,28 @@ std::vector<std::string> Recorder::journal() const {
 
 // ---- object names ----
 
+namespace {
+
+// The classes looked up last on this thread, by the journal and the address of the name their
+// objects give: a class's name is mostly one constant, and the map hashes the whole name. An
+// entry is good while its journal is, and its name is compared too, in case the address held
+// another name before.
+template <class Entry> struct RecentClass {
+    std::uint64_t journal = 0;
+    const char* name = nullptr;
+    Entry* entry = nullptr;
+};
+
+} // namespace
+
 Recorder::ClassName& Recorder::classNamed(std::string_view cls) {
+    using Entry = std::pair<const std::string, ClassName>;
+    thread_local std::array<RecentClass<Entry>, 16> recent{};
+    RecentClass<Entry>& last =
+        recent[(reinterpret_cast<std::uintptr_t>(cls.data()) >> 3) % recent.size()];
+    if (last.journal == journalNumber_ && last.name == cls.data() && last.entry->first == cls) {
+        return last.entry->second;
+    }
     auto entry = perClass_.find(cls);
     if (entry == perClass_.end()) {
         entry = perClass_.emplace(std::string(cls), ClassName{}).first;
@@ -365,6 +386,7 @@ Recorder::ClassName& Recorder::classNamed(std::string_view cls) {
             name.size = static_cast<std::uint8_t>(out - name.text.data());
         }
     }
+    last = RecentClass<Entry>{journalNumber_, cls.data(), &*entry};
     return entry->second;
 }
 
@@ -399,13 +421,18 @@ int Recorder::numberOf(const host::Object& obj, const Tracked& tracked) {
 }
 
 void Recorder::writeNewName(const host::Object& obj, const Tracked* tracked) {
-    append(R"("obj":")");
     if (tracked != nullptr) {
         const int number = numberOf(obj, *tracked);
+        if (tracked->namedIn_ == journalNumber_ && tracked->classSize_ != 0) {
+            writeName(obj, tracked); // now known: two copies
+            return;
+        }
+        append(R"("obj":")");
         append(obj.TypeName());
         append('#');
         text_.out = writeInteger(room(kNumberRoom), number);
     } else {
+        append(R"("obj":")");
         auto it = foreign_.find(&obj);
         if (it == foreign_.end()) {
             std::string name(obj.TypeName());
@@ -439,38 +466,105 @@ void Recorder::writeObject(const host::Object* obj) {
     append('}');
 }
 
-void Recorder::write(std::u16string_view text) {
-    text_.out = writeJsonString(room(text.size() * kMostPerUnit + 2), text);
+namespace {
+
+// Escaped texts kept on each thread by the address and length of the text they were made
+// from: the texts of a walk are mostly views of the component's constant tables, met again and
+// again. A slot keeps a copy of its text too, so that another text at the same address (a
+// temporary) is told apart and escaped anew; a new text takes the slot of an old one.
+class EscapedTexts {
+  public:
+    // Texts this short are escaped as fast as they are found; longer ones are not kept.
+    static constexpr std::size_t kShortest = 8;
+    static constexpr std::size_t kLongest = 1024;
+
+    [[nodiscard]] const std::string* find(std::u16string_view text) const {
+        const Slot& slot = slots_[slotOf(text)];
+        if (slot.at == text.data() && slot.text.size() == text.size() &&
+            std::memcmp(slot.text.data(), text.data(), text.size() * sizeof(char16_t)) == 0) {
+            return &slot.escaped;
+        }
+        return nullptr;
+    }
+    void keep(std::u16string_view text, std::string_view escaped) {
+        Slot& slot = slots_[slotOf(text)];
+        slot.at = text.data();
+        slot.text.assign(text);
+        slot.escaped.assign(escaped);
+    }
+
+  private:
+    static constexpr std::size_t kSlots = 4096;
+    struct Slot {
+        const char16_t* at = nullptr;
+        std::u16string text;
+        std::string escaped;
+    };
+    static std::size_t slotOf(std::u16string_view text) {
+        const auto at = reinterpret_cast<std::uintptr_t>(text.data());
+        return ((at >> 1) ^ (at >> 13) ^ (text.size() * 0x9E37)) % kSlots;
+    }
+    std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
+};
+
+EscapedTexts& escapedTexts() {
+    thread_local const std::unique_ptr<EscapedTexts> texts = std::make_unique<EscapedTexts>();
+    return *texts;
 }
 
+} // namespace
+
+void Recorder::write(std::u16string_view text) {
+    if (text.size() < EscapedTexts::kShortest || text.size() > EscapedTexts::kLongest) {
+        text_.out = writeJsonString(room(text.size() * kMostPerUnit + 2), text);
+        return;
+    }
+    EscapedTexts& texts = escapedTexts();
+    if (const std::string* escaped = texts.find(text)) {
+        append(*escaped);
+        return;
+    }
+    char* const start = room(text.size() * kMostPerUnit + 2);
+    text_.out = writeJsonString(start, text);
+    texts.keep(text, std::string_view(start, static_cast<std::size_t>(text_.out - start)));
+}
+
+namespace {
+
+// `{"I4":` + the number + `}` into room for kNumberRoom + 8 bytes.
+template <std::size_t N, class F> char* writeTyped(char* out, const char (&open)[N], F&& number) {
+    out = std::copy(open, open + N - 1, out);
+    out = number(out);
+    *out++ = '}';
+    return out;
+}
+
+} // namespace
+
 void Recorder::write(std::int16_t value) {
-    append(R"({"I2":)");
-    text_.out = writeInteger(room(kNumberRoom + 1), value);
-    append('}');
+    text_.out = writeTyped(room(kNumberRoom + 8), R"({"I2":)",
+                           [value](char* out) { return writeInteger(out, value); });
 }
 
 void Recorder::write(std::int32_t value) {
-    append(R"({"I4":)");
-    text_.out = writeInteger(room(kNumberRoom + 1), value);
-    append('}');
+    text_.out = writeTyped(room(kNumberRoom + 8), R"({"I4":)",
+                           [value](char* out) { return writeInteger(out, value); });
 }
 
 void Recorder::write(std::uint8_t value) {
-    append(R"({"UI1":)");
-    text_.out = writeInteger(room(kNumberRoom + 1), static_cast<unsigned>(value));
-    append('}');
+    text_.out = writeTyped(room(kNumberRoom + 8), R"({"UI1":)", [value](char* out) {
+        return writeInteger(out, static_cast<unsigned>(value));
+    });
 }
 
 void Recorder::write(float value) {
-    append(R"({"R4":)");
-    text_.out = writeShortest(room(kNumberRoom + 1), value);
-    append('}');
+    text_.out = writeTyped(room(kNumberRoom + 8), R"({"R4":)",
+                           [value](char* out) { return writeShortest(out, value); });
 }
 
 void Recorder::write(double value) {
-    append(R"({"R8":)");
-    text_.out = writeShortest(room(kNumberRoom + 1), value);
-    append('}');
+    text_.out = writeTyped(room(kNumberRoom + 8), R"({"R8":)",
+                           [value](char* out) { return writeShortest(out, value); });
 }
 
 void Recorder::write(const host::Variant& v) {
