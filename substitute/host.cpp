@@ -309,9 +309,11 @@ constexpr std::array kCreatable = {
 constexpr std::size_t kClassSlots = 128;
 constexpr std::size_t slotOf(std::string_view name) {
     // The length and three letters tell the contract's class names apart well enough.
-    return (name.size() * 31 + static_cast<unsigned char>(name.front()) * 7 +
-            static_cast<unsigned char>(name[name.size() / 2]) * 3 +
-            static_cast<unsigned char>(name.back())) %
+    const auto letter = [name](std::size_t at) {
+        return std::size_t{static_cast<unsigned char>(name[at])};
+    };
+    return (name.size() * 31 + letter(0) * 7 + letter(name.size() / 2) * 3 +
+            letter(name.size() - 1)) %
            kClassSlots;
 }
 // Each slot holds 1 + the class's index in kCreatable, or 0; a taken slot passes the class on

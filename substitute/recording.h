@@ -97,27 +97,33 @@ constexpr substitute::Access journalAccess(Access how) {
     return substitute::Access::Get;
 }
 
+constexpr std::string_view kMemberOpen = R"(,"member":")";
+constexpr std::string_view kAccessOpen = R"(","access":")";
+constexpr std::string_view kAccessNames[] = {"call", "get", "let", "set"};
+
+// `","member":"Label","access":"let"` in Size characters. The name's letters are copied one by
+// one: a view into the template argument itself is not a constant every compiler accepts.
+template <MemberName N, substitute::Access A, std::size_t Size>
+constexpr std::array<char, Size> composeMemberLine() {
+    const std::string_view access = kAccessNames[static_cast<int>(A)];
+    std::array<char, Size> text{};
+    auto* out = std::copy(kMemberOpen.begin(), kMemberOpen.end(), text.begin());
+    for (std::size_t i = 0; i + 1 < sizeof(N.text); ++i) {
+        *out++ = N.text[i];
+    }
+    out = std::copy(kAccessOpen.begin(), kAccessOpen.end(), out);
+    out = std::copy(access.begin(), access.end(), out);
+    *out = '"';
+    return text;
+}
+
 // A member's journal text after the object, `","member":"Label","access":"let"`, composed at
 // compile time so that a journal line takes it in one copy.
 template <MemberName N, substitute::Access A> struct MemberLine {
-    static constexpr std::string_view kAccess[] = {"call", "get", "let", "set"};
-    static constexpr std::string_view kParts[] = {R"(,"member":")", N.view(), R"(","access":")",
-                                                  kAccess[static_cast<int>(A)], "\""};
-    static constexpr std::size_t kSize = [] {
-        std::size_t size = 0;
-        for (const std::string_view part : kParts) {
-            size += part.size();
-        }
-        return size;
-    }();
-    static constexpr std::array<char, kSize> kText = [] {
-        std::array<char, kSize> text{};
-        auto* out = text.begin();
-        for (const std::string_view part : kParts) {
-            out = std::copy(part.begin(), part.end(), out);
-        }
-        return text;
-    }();
+    static constexpr std::size_t kSize = kMemberOpen.size() + (sizeof(N.text) - 1) +
+                                         kAccessOpen.size() +
+                                         kAccessNames[static_cast<int>(A)].size() + 1;
+    static constexpr std::array<char, kSize> kText = composeMemberLine<N, A, kSize>();
     static constexpr MemberTail kTail{std::string_view(kText.data(), kText.size())};
 };
 
