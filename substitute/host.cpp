@@ -3,7 +3,9 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <type_traits>
+#include <typeinfo>
 
 #include "component/data_model_members.h"
 #include "hart/codec.h"
@@ -15,8 +17,15 @@ namespace substitute {
 
 namespace {
 
+// The object as the substitute class T, or nullptr: for a final class an exact type test does
+// what a cast does without searching the class hierarchy.
+template <class T, class From> T* exactly(From* obj) {
+    static_assert(std::is_final_v<T>);
+    return obj != nullptr && typeid(*obj) == typeid(T) ? static_cast<T*>(obj) : nullptr;
+}
+
 const std::u16string& refName(const Ref<host::ItemRef>& ref) {
-    auto* r = dynamic_cast<ItemRef*>(ref.get());
+    auto* r = exactly<ItemRef>(ref.get());
     if (r == nullptr) {
         throw host::Error(host::kPointerError, u"ItemRef is Nothing");
     }
@@ -25,6 +34,12 @@ const std::u16string& refName(const Ref<host::ItemRef>& ref) {
 
 template <class T> Ref<T> cast(const Ref<host::Object>& obj) {
     return Ref<T>::share(dynamic_cast<T*>(obj.get()));
+}
+
+// A registered item as one of its host interfaces. Every registered item is a substitute
+// object, which answers its interfaces by identifier without a run-time type search.
+template <class T> Ref<T> itemAs(const Ref<host::Object>& obj) {
+    return obj ? Ref<T>::share(static_cast<T*>(obj->Interface(T::kIid))) : nullptr;
 }
 
 class ErrorSink final : public Hosted<host::ErrorSink> {
@@ -80,13 +95,14 @@ class Kernel final : public Hosted<host::Kernel> {
                                               const Variant& index) override {
         rec().enter();
         Ref<host::ItemDefinition> found;
-        if (auto* array = dynamic_cast<ItemArray*>(view.get()); array != nullptr) {
+        if (auto* array = exactly<ItemArray>(view.get()); array != nullptr) {
             const double wanted = index.number();
-            const std::u16string part = host::fromUtf8(std::to_string(std::lround(wanted)));
-            auto* list = dynamic_cast<ArrayElementList*>(array->elements.get());
-            if (list != nullptr && !host_->dropped(array->name(), part)) {
+            const auto* list = exactly<ArrayElementList>(array->elements.get());
+            if (list != nullptr && !(host_->anyDropped() &&
+                                     host_->dropped(array->name(), host::fromUtf8(std::to_string(
+                                                                       std::lround(wanted)))))) {
                 for (const auto& e : list->items) {
-                    auto* element = dynamic_cast<ArrayElement*>(e.get());
+                    auto* element = exactly<ArrayElement>(e.get());
                     if (element != nullptr && element->index == wanted && element->ref) {
                         found = targetOf(element->ref);
                         break;
@@ -103,12 +119,12 @@ class Kernel final : public Hosted<host::Kernel> {
         rec().enter();
         Ref<host::ItemDefinition> found;
         const Variant& key = name.deref();
-        auto* collection = dynamic_cast<ItemCollection*>(view.get());
+        auto* collection = exactly<ItemCollection>(view.get());
         if (collection != nullptr && key.holds<std::u16string>()) {
-            auto* list = dynamic_cast<CollectionMemberList*>(collection->members.get());
+            const auto* list = exactly<CollectionMemberList>(collection->members.get());
             if (list != nullptr && !host_->dropped(collection->name(), key.as<std::u16string>())) {
                 for (const auto& m : list->items) {
-                    auto* member = dynamic_cast<CollectionMember*>(m.get());
+                    auto* member = exactly<CollectionMember>(m.get());
                     if (member != nullptr && member->memberName == key.as<std::u16string>() &&
                         member->ref) {
                         found = targetOf(member->ref);
@@ -129,13 +145,13 @@ class Kernel final : public Hosted<host::Kernel> {
     template <class T>
     Ref<T> lookup(std::string_view member, const Ref<host::ItemRef>& ref, host::ItemKind kind) {
         rec().enter();
-        Ref<T> result = rec().orNothing(cast<T>(host_->computed(kind, refName(ref))));
+        Ref<T> result = rec().orNothing(itemAs<T>(host_->computed(kind, refName(ref))));
         rec().record(*this, member, Access::Call, &result, ref);
         return result;
     }
     // The definition an element or member designates, computed so that views work on it.
     Ref<host::ItemDefinition> targetOf(const Ref<host::ItemRef>& ref) {
-        auto* r = dynamic_cast<ItemRef*>(ref.get());
+        auto* r = exactly<ItemRef>(ref.get());
         if (r == nullptr) {
             return nullptr;
         }
@@ -151,15 +167,15 @@ class Kernel final : public Hosted<host::Kernel> {
 
 Ref<host::ItemDefinition> ItemRegistry::Find(const Ref<host::ItemRef>& ref) {
     rec().enter();
-    auto* r = dynamic_cast<ItemRef*>(ref.get());
+    auto* r = exactly<ItemRef>(ref.get());
     Ref<host::ItemDefinition> found = rec().orNothing(r ? lookup(r->name, r->kind) : nullptr);
     rec().record(*this, "Find", Access::Call, &found, ref);
     return found;
 }
 
 void ItemRegistry::Add(const Ref<host::ItemDefinition>& definition) {
-    rec().call(*this, "Add", {definition});
-    auto d = Ref<ItemDefinition>::share(dynamic_cast<ItemDefinition*>(definition.get()));
+    rec().call(*this, "Add", definition);
+    auto d = Ref<ItemDefinition>::share(exactly<ItemDefinition>(definition.get()));
     if (!d || !d->ref) {
         throw host::Error(host::kInvalidArg, u"Only bound definitions of this host can be added");
     }
@@ -170,25 +186,85 @@ void ItemRegistry::Add(const Ref<host::ItemDefinition>& definition) {
     definitions.push_back(d);
     const auto* r = static_cast<const ItemRef*>(d->ref.get());
     if (r->kind >= 0 && static_cast<std::size_t>(r->kind) < byKind_.size()) {
-        byKind_[static_cast<std::size_t>(r->kind)].emplace(r->name, d);
+        byKind_[static_cast<std::size_t>(r->kind)].add(r->name, d.get());
     }
     // A definition does not own its item; the registry keeps the item alive, as a host does.
     items.push_back(Ref<host::Object>::share(d->owner()));
 }
 
 Ref<ItemDefinition> ItemRegistry::lookup(std::u16string_view name, std::int32_t kind) const {
+    return Ref<ItemDefinition>::share(definition(name, kind));
+}
+
+ItemDefinition* ItemRegistry::definition(std::u16string_view name, std::int32_t kind) const {
     if (kind >= 0 && static_cast<std::size_t>(kind) < byKind_.size()) {
-        const auto& named = byKind_[static_cast<std::size_t>(kind)];
-        const auto it = named.find(name);
-        return it != named.end() ? it->second : nullptr;
+        return byKind_[static_cast<std::size_t>(kind)].find(name);
     }
     for (const auto& d : definitions) {
         const auto* r = static_cast<const ItemRef*>(d->ref.get());
         if (r->name == name && r->kind == kind) {
-            return d;
+            return d.get();
         }
     }
     return nullptr;
+}
+
+namespace {
+
+// A hash of a name from its length and three stretches of four units (start, middle, end):
+// cheap, and names that share all three only cost a comparison more.
+std::size_t nameHash(std::u16string_view name) {
+    std::uint64_t h = name.size() * 0x9E3779B97F4A7C15U;
+    const auto mix = [&h, name](std::size_t at) {
+        std::uint64_t units = 0;
+        std::memcpy(&units, name.data() + at, sizeof units);
+        h = (h ^ units) * 0xFF51AFD7ED558CCDU;
+    };
+    if (name.size() >= 4) {
+        mix(0);
+        mix((name.size() - 4) / 2);
+        mix(name.size() - 4);
+    } else {
+        for (const char16_t c : name) {
+            h = (h ^ c) * 0xFF51AFD7ED558CCDU;
+        }
+    }
+    return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
+} // namespace
+
+ItemDefinition* ItemRegistry::NameIndex::find(std::u16string_view name) const {
+    if (slots_.empty()) {
+        return nullptr;
+    }
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = nameHash(name) & mask;; at = (at + 1) & mask) {
+        const Slot& slot = slots_[at];
+        if (slot.definition == nullptr || slot.name == name) {
+            return slot.definition;
+        }
+    }
+}
+
+void ItemRegistry::NameIndex::add(std::u16string_view name, ItemDefinition* definition) {
+    if (2 * (taken_ + 1) > slots_.size()) {
+        std::vector<Slot> old =
+            std::exchange(slots_, std::vector<Slot>(std::max<std::size_t>(16, 2 * slots_.size())));
+        taken_ = 0;
+        for (Slot& slot : old) {
+            if (slot.definition != nullptr) {
+                add(slot.name, slot.definition);
+            }
+        }
+    }
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = nameHash(name) & mask;
+    while (slots_[at].definition != nullptr) {
+        at = (at + 1) & mask;
+    }
+    slots_[at] = Slot{std::u16string(name), definition};
+    ++taken_;
 }
 
 // ---- library ----
@@ -228,13 +304,52 @@ constexpr std::array kCreatable = {
 #undef HOST_END
 };
 
+// The creatable classes hashed by name, built at compile time: the component creates
+// thousands of objects per walk, each named by its class.
+constexpr std::size_t kClassSlots = 128;
+constexpr std::size_t slotOf(std::string_view name) {
+    // The length and three letters tell the contract's class names apart well enough.
+    const auto letter = [name](std::size_t at) {
+        return std::size_t{static_cast<unsigned char>(name[at])};
+    };
+    return (name.size() * 31 + letter(0) * 7 + letter(name.size() / 2) * 3 +
+            letter(name.size() - 1)) %
+           kClassSlots;
+}
+// Each slot holds 1 + the class's index in kCreatable, or 0; a taken slot passes the class on
+// to the next.
+constexpr auto kClassByName = [] {
+    static_assert(kCreatable.size() < kClassSlots / 2);
+    std::array<std::uint8_t, kClassSlots> slots{};
+    for (std::size_t c = 0; c < kCreatable.size(); ++c) {
+        std::size_t slot = slotOf(kCreatable[c].name);
+        while (slots[slot] != 0) {
+            slot = (slot + 1) % kClassSlots;
+        }
+        slots[slot] = static_cast<std::uint8_t>(c + 1);
+    }
+    return slots;
+}();
+
+const CreatableClass* creatable(std::string_view name) {
+    if (name.empty()) {
+        return nullptr;
+    }
+    for (std::size_t slot = slotOf(name); kClassByName[slot] != 0;
+         slot = (slot + 1) % kClassSlots) {
+        const CreatableClass& c = kCreatable[kClassByName[slot] - 1];
+        if (c.name == name) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 Ref<host::Object> Library::make(const host::Guid& /*clsid*/, std::string_view name) {
-    for (const CreatableClass& c : kCreatable) {
-        if (c.name == name) {
-            return c.make(recorder_, host_);
-        }
+    if (const CreatableClass* c = creatable(name)) {
+        return c->make(recorder_, host_);
     }
     throw host::Error(host::kFail, u"The host has no creatable class " + host::fromUtf8(name));
 }
@@ -286,8 +401,8 @@ Ref<host::ItemDefinition> Host::find(std::u16string_view name, std::int32_t kind
 }
 
 Ref<host::Object> Host::item(host::ItemKind kind, std::u16string_view name) const {
-    const Ref<ItemDefinition> d = registryOf(componentModel_).lookup(name, kind);
-    return d ? Ref<host::Object>::share(d->owner()) : nullptr;
+    const ItemDefinition* d = registryOf(componentModel_).definition(name, kind);
+    return d != nullptr ? Ref<host::Object>::share(d->owner()) : nullptr;
 }
 
 Ref<host::Object> Host::newItem(host::ItemKind kind) {
@@ -337,16 +452,15 @@ Ref<host::Object> Host::compute(host::ItemKind kind, const std::u16string& name)
 }
 
 Ref<host::Object> Host::computed(host::ItemKind kind, std::u16string_view name) {
-    Ref<host::Object> obj = item(kind, name);
-    // An item is only registered under a kind of 0 to 9 (see ItemRegistry::Add).
-    if (obj && kind >= 0 && static_cast<std::size_t>(kind) < computed_.size()) {
-        auto& done = computed_[static_cast<std::size_t>(kind)];
-        if (!done.contains(name)) {
-            const std::u16string n(name);
-            done.insert(n); // first: a definition may look itself up
-            Recorder::Suspend quiet(*recorder_);
-            compute(kind, n);
-        }
+    ItemDefinition* d = registryOf(componentModel_).definition(name, kind);
+    if (d == nullptr) {
+        return nullptr;
+    }
+    Ref<host::Object> obj = Ref<host::Object>::share(d->owner());
+    if (!d->computed) {
+        d->computed = true; // first: a definition may look itself up
+        Recorder::Suspend quiet(*recorder_);
+        compute(kind, std::u16string(name));
     }
     return obj;
 }
@@ -367,8 +481,10 @@ host::Variant Host::value(const std::u16string& variable) {
     if (auto it = values_.find(variable); it != values_.end()) {
         return it->second;
     }
-    auto v = cast<Variable>(computed(host::kVariableKind, variable));
-    auto* type = v ? dynamic_cast<VariableType*>(v->type.get()) : nullptr;
+    const Ref<host::Variable> v = itemAs<host::Variable>(computed(host::kVariableKind, variable));
+    const auto* registered = exactly<Variable>(v.get());
+    const auto* type =
+        registered != nullptr ? exactly<VariableType>(registered->type.get()) : nullptr;
     if (type == nullptr) {
         return std::int32_t{0};
     }
@@ -428,7 +544,7 @@ void Host::dropCollectionMember(const std::u16string& collection, const std::u16
 }
 
 bool Host::dropped(const std::u16string& item, const std::u16string& part) const {
-    return dropped_.contains({item, part});
+    return !dropped_.empty() && dropped_.contains({item, part});
 }
 
 LiveLink& Host::attach(hartlink::Channel& channel, const hart::Address& device) {

@@ -174,6 +174,7 @@ class Host {
     void dropArrayElement(const std::u16string& array, std::int16_t index);
     void dropCollectionMember(const std::u16string& collection, const std::u16string& member);
     [[nodiscard]] bool dropped(const std::u16string& item, const std::u16string& part) const;
+    [[nodiscard]] bool anyDropped() const { return !dropped_.empty(); }
 
     // Method runs.
     MethodScript& script() { return script_; }
@@ -197,8 +198,6 @@ class Host {
     Ref<host::ComponentModel> componentModel_;
     Ref<ItemList> commandList_;
     Ref<ItemList> relationList_;
-    // Names whose Compute... member has run, by kind.
-    std::array<std::set<std::u16string, std::less<>>, 10> computed_;
     std::map<std::u16string, host::Variant> values_;
     std::vector<std::u16string> errors_;
     std::set<std::pair<std::u16string, std::u16string>> dropped_;
@@ -214,12 +213,29 @@ class ItemRegistry final : public Hosted<host::ItemRegistry> {
     Ref<host::ItemDefinition> Find(const Ref<host::ItemRef>& ref) override;
     void Add(const Ref<host::ItemDefinition>& definition) override;
     [[nodiscard]] Ref<ItemDefinition> lookup(std::u16string_view name, std::int32_t kind) const;
+    // The same without a new reference, or nullptr.
+    [[nodiscard]] ItemDefinition* definition(std::u16string_view name, std::int32_t kind) const;
     std::vector<Ref<ItemDefinition>> definitions;
     std::vector<Ref<host::Object>> items;
 
   private:
-    // The definitions by kind (0 to 9) and name, for lookups in O(log n).
-    std::array<std::map<std::u16string, Ref<ItemDefinition>, std::less<>>, 10> byKind_;
+    // Registered names of one kind, hashed into open slots: the walk looks names up thousands
+    // of times. Each slot keeps the name the item was registered under; the registry's
+    // `definitions` keeps the definitions alive.
+    class NameIndex {
+      public:
+        [[nodiscard]] ItemDefinition* find(std::u16string_view name) const;
+        void add(std::u16string_view name, ItemDefinition* definition);
+
+      private:
+        struct Slot {
+            std::u16string name;
+            ItemDefinition* definition = nullptr;
+        };
+        std::vector<Slot> slots_; // a power of two of them, at most half taken
+        std::size_t taken_ = 0;
+    };
+    std::array<NameIndex, 10> byKind_; // kinds 0 to 9
 };
 
 } // namespace substitute

@@ -75,9 +75,14 @@ class ItemDefinition final : public Recording<host::ItemDefinition, ItemDefiniti
     // The item this definition belongs to (not owned: the item owns its definition).
     [[nodiscard]] host::Object* owner() const { return owner_; }
     Ref<host::ItemRef> ref;
+    // Whether the host has run the item's Compute... member (see Host::computed).
+    bool computed = false;
 
   private:
-    template <class T> Ref<T> as() const { return Ref<T>::share(dynamic_cast<T*>(owner_)); }
+    // The item as one of its host interfaces, asked by identifier (no run-time type search).
+    template <class T> Ref<T> as() const {
+        return Ref<T>::share(static_cast<T*>(owner_->Interface(T::kIid)));
+    }
     host::Object* owner_;
 };
 

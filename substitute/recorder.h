@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +22,12 @@ namespace substitute {
 
 enum class Access { Call, Get, Let, Set };
 
+// A member as its journal line names it after the object, `","member":"Label","access":"let"`,
+// composed once for each member (see MemberLine in substitute/recording.h).
+struct MemberTail {
+    std::string_view text;
+};
+
 // Substitute objects carry a serial number, so that the journal names an object by identity
 // even when another object later takes the same address.
 class Tracked {
@@ -29,6 +37,10 @@ class Tracked {
     Tracked& operator=(const Tracked&) = delete;
     virtual ~Tracked();
     [[nodiscard]] std::uint64_t serial() const noexcept { return serial_; }
+    // Substitute objects take their memory from lists of freed blocks kept by size on each
+    // thread: a walk makes thousands of small objects, and the next host makes the same again.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
     // The identifier by which a substitute object answers host::Object::Interface with itself
     // as Tracked (not a host interface: no host asks for it).
     static constexpr host::Guid kTrackedIid = host::guid("{5E0B7A1C-3D42-4F6E-9A18-2C7D5B9E0F31}");
@@ -40,14 +52,18 @@ class Tracked {
   private:
     friend class Recorder;
     std::uint64_t serial_;
-    // The object's number among its class in the journal that last named it ("Variable#3"),
-    // so that naming it again costs no look-up, and its numbers in journals that named it
-    // before (rare: two journals open at once). Each journal has a number of its own.
+    // The journal that last named the object (each journal has a number of its own) and the
+    // object's name there in two parts, so that naming it again is two copies: its class's
+    // `"obj":"Variable#`, kept by that journal (empty when the class name is too long for the
+    // room), and its number's digits and closing quote, `3"`. Its numbers in journals that
+    // named it before (rare: two journals open at once).
     mutable std::uint64_t namedIn_ = 0;
+    mutable const char* classText_ = nullptr;
     mutable int number_ = 0;
-    mutable std::array<char, 12> digits_{}; // number_ as text
+    mutable std::uint8_t classSize_ = 0;
     mutable std::uint8_t digitCount_ = 0;
-    mutable std::vector<std::pair<std::uint64_t, int>> earlier_;
+    mutable std::array<char, 12> digits_{};
+    mutable std::unique_ptr<std::vector<std::pair<std::uint64_t, int>>> earlier_;
 };
 
 // Substitute objects alive in this process (leak checks).
@@ -64,7 +80,18 @@ class Recorder {
     Recorder();
 
     // Counts one host call; throws host::Error when it is the call chosen to fail.
-    void enter();
+    [[gnu::always_inline]] void enter() {
+        if (suspended_ > 0) {
+            return;
+        }
+        if (recording_ && lines_ >= kMaxJournalLines) {
+            journalFull();
+        }
+        // counted_ is at least 1 here, so a disarmed failAt_ (0) never matches.
+        if (++counted_ == failAt_) {
+            injectFailure();
+        }
+    }
 
     void log(const host::Object& obj, std::string_view member, Access access,
              const std::vector<host::Variant>& args,
@@ -81,25 +108,22 @@ class Recorder {
         if (!recording()) {
             return;
         }
-        if constexpr (std::is_base_of_v<Tracked, O>) {
-            begin(obj, &static_cast<const Tracked&>(obj), member, access);
-        } else {
-            begin(obj, Tracked::of(obj), member, access);
+        begin(obj);
+        writeMember(member, access);
+        finish(result, args...);
+    }
+    template <class O, class R, class... A>
+    void record(const O& obj, MemberTail member, const R* result, const A&... args) {
+        if (!recording()) {
+            return;
         }
-        if constexpr (sizeof...(A) > 0) {
-            *line_ += R"(,"args":[)";
-            bool first = true;
-            (appendArg(first, args), ...);
-            *line_ += ']';
-        }
-        if (result != nullptr) {
-            *line_ += R"(,"result":)";
-            renderTo(*line_, *result);
-        }
-        finish();
+        begin(obj);
+        append(member.text);
+        finish(result, args...);
     }
 
-    // Shorthands: count, then record; the result is passed through.
+    // Shorthands: count, then record; the result is passed through. The member is its name
+    // (with the access the shorthand says) or its composed MemberTail.
     template <class O, class R, class... A>
     R get(const O& obj, std::string_view member, R result, const A&... args) {
         enter();
@@ -107,20 +131,32 @@ class Recorder {
         record(obj, member, Access::Get, &result, args...);
         return result;
     }
+    template <class O, class R, class... A>
+    R get(const O& obj, MemberTail member, R result, const A&... args) {
+        enter();
+        result = orNothing(std::move(result));
+        record(obj, member, &result, args...);
+        return result;
+    }
     template <class O, class... A>
     void let(const O& obj, std::string_view member, const A&... args) {
         enter();
-        record(obj, member, Access::Let, static_cast<const host::Variant*>(nullptr), args...);
+        record(obj, member, Access::Let, kNoResult, args...);
     }
     template <class O, class... A>
     void set(const O& obj, std::string_view member, const A&... args) {
         enter();
-        record(obj, member, Access::Set, static_cast<const host::Variant*>(nullptr), args...);
+        record(obj, member, Access::Set, kNoResult, args...);
     }
     template <class O, class... A>
     void call(const O& obj, std::string_view member, const A&... args) {
         enter();
-        record(obj, member, Access::Call, static_cast<const host::Variant*>(nullptr), args...);
+        record(obj, member, Access::Call, kNoResult, args...);
+    }
+    // Counts and records a let, set or call whose tail names its access.
+    template <class O, class... A> void note(const O& obj, MemberTail member, const A&... args) {
+        enter();
+        record(obj, member, kNoResult, args...);
     }
     void call(const host::Object& obj, std::string_view member,
               const std::vector<host::Variant>& args) {
@@ -190,62 +226,154 @@ class Recorder {
 
     // The journal form of one value ({"I2":1}, "text", {"obj":"Variable#1"}, ...).
     std::string render(const host::Variant& value);
-    // The same, appended to `out`; texts and objects are written without making a Variant.
-    void renderTo(std::string& out, const host::Variant& value);
-    void renderTo(std::string& out, std::u16string_view text);
-    void renderTo(std::string& out, const std::u16string& text) {
-        renderTo(out, std::u16string_view(text));
-    }
-    template <class T> void renderTo(std::string& out, const host::Ref<T>& obj) {
-        if (obj) {
-            appendObject(out, obj.get());
-        } else {
-            out += "null";
-        }
-    }
-    template <class T> void renderTo(std::string& out, const T& value) {
-        renderTo(out, host::Variant(value));
-    }
 
   private:
-    template <class T> void appendArg(bool& first, const T& value) {
+    static constexpr const host::Variant* kNoResult = nullptr;
+
+    // The journal's text: lines written in place into blocks of 64 KiB or more. The line being
+    // written runs from lineStart_ to out_ in the last block, which ends at limit_; a line that
+    // does not fit is carried whole into a new block, so a line never spans two blocks, and a
+    // long journal is never copied to grow.
+    struct Block {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size = 0; // of every block but the last, whose text ends at out_
+    };
+    struct Text {
+        std::vector<Block> blocks;
+        char* out = nullptr;
+        char* limit = nullptr;
+        char* lineStart = nullptr;
+        bool lineOpen = false;
+        [[nodiscard]] std::string_view last() const; // the finished lines of the last block
+        [[nodiscard]] std::string join() const;      // every finished line
+    };
+
+    // Room for n more bytes at text_.out.
+    char* room(std::size_t n) {
+        if (static_cast<std::size_t>(text_.limit - text_.out) < n) {
+            grow(n);
+        }
+        return text_.out;
+    }
+    void grow(std::size_t n);
+    void append(std::string_view s) {
+        std::memcpy(room(s.size()), s.data(), s.size());
+        text_.out += s.size();
+    }
+    void append(char c) {
+        *room(1) = c;
+        ++text_.out;
+    }
+
+    // Starts a line with the object: `{"obj":"Variable#3"`.
+    template <class O> void begin(const O& obj) {
+        if (text_.lineOpen) {
+            // The last line was not finished (its rendering threw): it is dropped.
+            text_.out = text_.lineStart;
+        }
+        room(kLineRoom);
+        text_.lineStart = text_.out;
+        text_.lineOpen = true;
+        append('{');
+        if constexpr (std::is_base_of_v<Tracked, O>) {
+            writeName(obj, &static_cast<const Tracked&>(obj));
+        } else {
+            writeName(obj, Tracked::of(obj));
+        }
+    }
+    // `","member":"Label","access":"let"` from the name and access.
+    void writeMember(std::string_view member, Access access);
+    template <class R, class... A> void finish(const R* result, const A&... args) {
+        if constexpr (sizeof...(A) > 0) {
+            append(R"(,"args":[)");
+            bool first = true;
+            (writeArg(first, args), ...);
+            append(']');
+        }
+        if (result != nullptr) {
+            append(R"(,"result":)");
+            write(*result);
+        }
+        endLine();
+    }
+    // JSON strings escape their line breaks, so a newline ends a line.
+    void endLine() {
+        append("}\n");
+        text_.lineOpen = false;
+        ++lines_;
+    }
+    template <class T> void writeArg(bool& first, const T& value) {
         if (!first) {
-            *line_ += ',';
+            append(',');
         }
         first = false;
-        renderTo(*line_, value);
+        write(value);
     }
-    // The journal name of an object, numbered on first sight ("Variable#3").
-    void appendName(std::string& out, const host::Object& obj, const Tracked* tracked);
+
+    // `"obj":"Variable#3"`: the journal name of an object, numbered on first sight.
+    void writeName(const host::Object& obj, const Tracked* tracked) {
+        if (tracked != nullptr && tracked->namedIn_ == journalNumber_ && tracked->classSize_ != 0) {
+            // A copy of each whole room (the text and what follows it) is cheaper than a copy
+            // of the text's own length.
+            char* out = room(ClassName::kRoom + sizeof tracked->digits_);
+            std::memcpy(out, tracked->classText_, ClassName::kRoom);
+            out += tracked->classSize_;
+            std::memcpy(out, tracked->digits_.data(), sizeof tracked->digits_);
+            text_.out = out + tracked->digitCount_;
+        } else {
+            writeNewName(obj, tracked);
+        }
+    }
+    void writeNewName(const host::Object& obj, const Tracked* tracked);
     [[nodiscard]] int numberOf(const host::Object& obj, const Tracked& tracked);
-    [[nodiscard]] int nextNumber(std::string_view cls);
-    void appendObject(std::string& out, const host::Object* obj);
-    void begin(const host::Object& obj, const Tracked* tracked, std::string_view member,
-               Access access);
-    void finish();
+
+    // The values, as they appear in arguments and results.
+    void write(const host::Variant& value);
+    void write(std::u16string_view text);
+    void write(const std::u16string& text) { write(std::u16string_view(text)); }
+    void write(const char16_t* text) { write(std::u16string_view(text)); }
+    void write(std::int16_t value);
+    void write(std::int32_t value);
+    void write(std::uint8_t value);
+    void write(float value);
+    void write(double value);
+    void write(bool value) { append(value ? R"({"BOOL":true})" : R"({"BOOL":false})"); }
+    void writeObject(const host::Object* obj);
+    template <class T> void write(const host::Ref<T>& obj) { writeObject(obj.get()); }
+    // Anything else is written as the Variant it converts to.
+    template <class T> void write(const T& value) { write(host::Variant(value)); }
+
+    [[noreturn]] void journalFull() const;
+    [[noreturn]] void injectFailure() const;
+
+    // Enough for a line's object and member; longer parts make their own room.
+    static constexpr std::size_t kLineRoom = 256;
 
     bool recording_ = false;
     int suspended_ = 0;
     std::uint64_t failAt_ = 0;
     std::uint64_t nothingAt_ = 0;
     std::uint64_t counted_ = 0;
-    // The lines in blocks of about 64 KiB, each line ended by a newline and written in place
-    // into the last block (line_; from lineStart_, until finish): recording a call allocates
-    // nothing but a new block now and then, and a long journal is never copied to grow.
-    std::vector<std::string> blocks_;
-    std::string* line_ = nullptr;
-    std::size_t lineStart_ = 0;
-    bool lineOpen_ = false;
+    Text text_;
     std::size_t lines_ = 0;
     std::uint64_t journalNumber_; // names substitute objects carry for this journal
     std::unordered_map<const host::Object*, std::string> foreign_; // objects not of this host
+    // Each class's count of named objects and its name as the journal writes it, `"obj":"Variable#`
+    // (empty when too long for the room).
+    struct ClassName {
+        static constexpr std::size_t kRoom = 48;
+        int count = 0;
+        std::uint8_t size = 0;
+        std::array<char, kRoom> text{};
+    };
     struct TextHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const noexcept {
             return std::hash<std::string_view>{}(text);
         }
     };
-    std::unordered_map<std::string, int, TextHash, std::equal_to<>> perClass_;
+    std::unordered_map<std::string, ClassName, TextHash, std::equal_to<>> perClass_;
+    [[nodiscard]] ClassName& classNamed(std::string_view cls);
     // Foreign objects named in this journal are kept alive so that their addresses stay unique.
     std::vector<host::Ref<host::Object>> seen_;
 };

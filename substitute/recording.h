@@ -15,8 +15,10 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <type_traits>
@@ -34,16 +36,30 @@ class Hosted : public host::Implements<First, More...>, public Tracked {
     explicit Hosted(std::shared_ptr<Recorder> recorder) : recorder_(std::move(recorder)) {}
     [[nodiscard]] std::string_view TypeName() const noexcept override { return First::kName; }
     // Answers the recorder's private identifier too, so that naming an object in the journal
-    // finds its serial number without a run-time type search.
+    // finds its serial number without a run-time type search. Identifiers that differ mostly
+    // differ in their first field, which is compared first.
     [[nodiscard]] void* Interface(const host::Guid& iid) noexcept override {
-        void* found = host::Implements<First, More...>::Interface(iid);
-        if (found == nullptr && iid == Tracked::kTrackedIid) {
+        void* found = nullptr;
+        if (same(iid, First::kIid)) {
+            found = static_cast<First*>(this);
+        } else {
+            static_cast<void>(
+                ((same(iid, More::kIid) && (found = static_cast<More*>(this)) != nullptr) || ...));
+        }
+        if (found == nullptr && same(iid, Tracked::kTrackedIid)) {
             found = static_cast<Tracked*>(this);
         }
         return found;
     }
 
   protected:
+    static bool same(const host::Guid& a, const host::Guid& b) noexcept {
+        std::uint64_t aTail = 0;
+        std::uint64_t bTail = 0;
+        std::memcpy(&aTail, a.data4.data(), sizeof aTail);
+        std::memcpy(&bTail, b.data4.data(), sizeof bTail);
+        return a.data1 == b.data1 && a.data2 == b.data2 && a.data3 == b.data3 && aTail == bTail;
+    }
     [[nodiscard]] Recorder& rec() const { return *recorder_; }
     [[nodiscard]] const std::shared_ptr<Recorder>& recorder() const { return recorder_; }
 
@@ -65,6 +81,52 @@ namespace recording {
 
 using host::contract::Access;
 
+// The journal's access of a contract member (For Each reads the enumerator: a get).
+constexpr substitute::Access journalAccess(Access how) {
+    switch (how) {
+    case Access::Let:
+        return substitute::Access::Let;
+    case Access::Set:
+        return substitute::Access::Set;
+    case Access::Call:
+        return substitute::Access::Call;
+    case Access::Get:
+    case Access::Each:
+        break;
+    }
+    return substitute::Access::Get;
+}
+
+constexpr std::string_view kMemberOpen = R"(,"member":")";
+constexpr std::string_view kAccessOpen = R"(","access":")";
+constexpr std::string_view kAccessNames[] = {"call", "get", "let", "set"};
+
+// `","member":"Label","access":"let"` in Size characters. The name's letters are copied one by
+// one: a view into the template argument itself is not a constant every compiler accepts.
+template <MemberName N, substitute::Access A, std::size_t Size>
+constexpr std::array<char, Size> composeMemberLine() {
+    const std::string_view access = kAccessNames[static_cast<int>(A)];
+    std::array<char, Size> text{};
+    auto* out = std::copy(kMemberOpen.begin(), kMemberOpen.end(), text.begin());
+    for (std::size_t i = 0; i + 1 < sizeof(N.text); ++i) {
+        *out++ = N.text[i];
+    }
+    out = std::copy(kAccessOpen.begin(), kAccessOpen.end(), out);
+    out = std::copy(access.begin(), access.end(), out);
+    *out = '"';
+    return text;
+}
+
+// A member's journal text after the object, `","member":"Label","access":"let"`, composed at
+// compile time so that a journal line takes it in one copy.
+template <MemberName N, substitute::Access A> struct MemberLine {
+    static constexpr std::size_t kSize = kMemberOpen.size() + (sizeof(N.text) - 1) +
+                                         kAccessOpen.size() +
+                                         kAccessNames[static_cast<int>(A)].size() + 1;
+    static constexpr std::array<char, kSize> kText = composeMemberLine<N, A, kSize>();
+    static constexpr MemberTail kTail{std::string_view(kText.data(), kText.size())};
+};
+
 template <class F, class V> void store(F& field, const V& value) {
     field = value;
 }
@@ -76,29 +138,23 @@ template <class F, class K, class V> void store(F& field, const K& index, const 
 template <Access How, MemberName N, class R, class Self, class... A>
 R handle(Self& self, Recorder& rec, const A&... args) {
     constexpr Tag<N> tag{};
-    constexpr std::string_view name = N.view();
+    constexpr MemberTail line = MemberLine<N, journalAccess(How)>::kTail;
     if constexpr (requires { self.serve(tag, args...); }) {
         return self.serve(tag, args...);
     } else if constexpr (How == Access::Each) {
         const auto& items = self.field(tag);
-        rec.get(self, name, static_cast<std::int32_t>(items.size()));
+        rec.get(self, line, static_cast<std::int32_t>(items.size()));
         return static_cast<R>(items);
     } else if constexpr (How == Access::Get) {
         if constexpr (requires { self.give(tag, args...); }) {
-            return rec.get(self, name, static_cast<R>(self.give(tag, args...)), args...);
+            return rec.get(self, line, static_cast<R>(self.give(tag, args...)), args...);
         } else {
             static_assert(sizeof...(A) == 0, "an indexed get needs a give hook");
-            return rec.get(self, name, static_cast<R>(self.field(tag)));
+            return rec.get(self, line, static_cast<R>(self.field(tag)));
         }
     } else {
         static_assert(std::is_void_v<R>, "a call with a result needs a serve hook");
-        if constexpr (How == Access::Let) {
-            rec.let(self, name, args...);
-        } else if constexpr (How == Access::Set) {
-            rec.set(self, name, args...);
-        } else {
-            rec.call(self, name, args...);
-        }
+        rec.note(self, line, args...);
         if constexpr (requires { self.keep(tag, args...); }) {
             self.keep(tag, args...);
         } else {
