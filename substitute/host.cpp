@@ -466,8 +466,8 @@ Ref<host::Object> Host::computed(host::ItemKind kind, std::u16string_view name) 
 }
 
 bool Host::isComputed(host::ItemKind kind, std::u16string_view name) const {
-    return kind >= 0 && static_cast<std::size_t>(kind) < computed_.size() &&
-           computed_[static_cast<std::size_t>(kind)].contains(name);
+    const ItemDefinition* d = registryOf(componentModel_).definition(name, kind);
+    return d != nullptr && d->computed;
 }
 
 void Host::computeAll() {

@@ -49,6 +49,20 @@ constexpr std::size_t kStep = 16;
 constexpr std::size_t kLargestPooled = 1024;
 constexpr std::size_t kMostKept = std::size_t{16} * 1024 * 1024;
 
+// Under the address sanitizer every object comes from the allocator and goes back to it, so
+// that a use after release is still caught: a block waiting on a free list would hide it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+#else
+constexpr bool kPooled = true;
+#endif
+
 struct FreeBlock {
     FreeBlock* next;
 };
@@ -79,7 +93,7 @@ std::size_t listOf(std::size_t size) {
 } // namespace
 
 void* Tracked::operator new(std::size_t size) {
-    if (size <= kLargestPooled && !listsGone) {
+    if (kPooled && size <= kLargestPooled && !listsGone) {
         const std::size_t list = listOf(size);
         if (FreeBlock* block = lists.heads[list]) {
             lists.heads[list] = block->next;
@@ -92,7 +106,7 @@ void* Tracked::operator new(std::size_t size) {
 }
 
 void Tracked::operator delete(void* block, std::size_t size) noexcept {
-    if (size <= kLargestPooled && !listsGone && lists.kept < kMostKept) {
+    if (kPooled && size <= kLargestPooled && !listsGone && lists.kept < kMostKept) {
         const std::size_t list = listOf(size);
         lists.heads[list] = new (block) FreeBlock{lists.heads[list]};
         lists.kept += (list + 1) * kStep;
