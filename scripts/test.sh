@@ -46,9 +46,19 @@ stage() {
     times >"$cpu_file"
     stage_cpu=$(cpu_seconds)
 }
+# The second lane (below) reports what it used when it ends; that joins this shell's count in
+# whichever stage is running then, so it is taken out of that stage.
+side_cpu_file=build/.side-lane-total
+side_counted=0
 stage_done() {
+    local lane_ended=0
+    if [ "$side_counted" = 0 ] && [ -n "${side_pid:-}" ] && ! kill -0 "$side_pid" 2>/dev/null &&
+        [ -s "$side_cpu_file" ]; then
+        lane_ended=$(cat "$side_cpu_file")
+        side_counted=1
+    fi
     times >"$cpu_file"
-    echo "   ($((SECONDS - stage_start)) s, $(($(cpu_seconds) - stage_cpu)) s of processor time)"
+    echo "   ($((SECONDS - stage_start)) s, $(($(cpu_seconds) - stage_cpu - lane_ended)) s of processor time)"
 }
 
 # Runs ctest quietly, showing the log only when something failed.
@@ -112,7 +122,10 @@ side_lane() {
     if [ "${TESSARO_NO_COM:-0}" != 1 ]; then
         scripts/test-com.sh
     fi
+    times >"$cpu_file"
+    cpu_seconds >"$side_cpu_file"
 }
+rm -f "$side_cpu_file"
 side_lane >"$side_log" 2>&1 &
 side_pid=$!
 trap 'kill -- "$side_pid" 2>/dev/null || true' EXIT
