@@ -11,7 +11,6 @@
 namespace substitute {
 
 namespace {
-constexpr std::array<std::string_view, 4> kAccess{"call", "get", "let", "set"};
 std::uint64_t nextSerial = 0;
 // Journals begun in this process; each names objects anew.
 std::atomic<std::uint64_t> journalsBegun{0};
@@ -464,7 +463,7 @@ void Recorder::writeMember(std::string_view member, Access access) {
     append(R"(,"member":")");
     append(member);
     append(R"(","access":")");
-    append(kAccess[static_cast<int>(access)]);
+    append(kAccessNames[static_cast<int>(access)]);
     append('"');
 }
 

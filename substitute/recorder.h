@@ -21,6 +21,8 @@
 namespace substitute {
 
 enum class Access { Call, Get, Let, Set };
+// The access as a journal line names it, by Access.
+inline constexpr std::array<std::string_view, 4> kAccessNames{"call", "get", "let", "set"};
 
 // A member as its journal line names it after the object, `","member":"Label","access":"let"`,
 // composed once for each member (see MemberLine in substitute/recording.h).

@@ -36,30 +36,15 @@ class Hosted : public host::Implements<First, More...>, public Tracked {
     explicit Hosted(std::shared_ptr<Recorder> recorder) : recorder_(std::move(recorder)) {}
     [[nodiscard]] std::string_view TypeName() const noexcept override { return First::kName; }
     // Answers the recorder's private identifier too, so that naming an object in the journal
-    // finds its serial number without a run-time type search. Identifiers that differ mostly
-    // differ in their first field, which is compared first.
+    // finds its serial number without a run-time type search.
     [[nodiscard]] void* Interface(const host::Guid& iid) noexcept override {
-        void* found = nullptr;
-        if (same(iid, First::kIid)) {
-            found = static_cast<First*>(this);
-        } else {
-            static_cast<void>(
-                ((same(iid, More::kIid) && (found = static_cast<More*>(this)) != nullptr) || ...));
+        if (void* found = host::Implements<First, More...>::Interface(iid)) {
+            return found;
         }
-        if (found == nullptr && same(iid, Tracked::kTrackedIid)) {
-            found = static_cast<Tracked*>(this);
-        }
-        return found;
+        return iid == Tracked::kTrackedIid ? static_cast<Tracked*>(this) : nullptr;
     }
 
   protected:
-    static bool same(const host::Guid& a, const host::Guid& b) noexcept {
-        std::uint64_t aTail = 0;
-        std::uint64_t bTail = 0;
-        std::memcpy(&aTail, a.data4.data(), sizeof aTail);
-        std::memcpy(&bTail, b.data4.data(), sizeof bTail);
-        return a.data1 == b.data1 && a.data2 == b.data2 && a.data3 == b.data3 && aTail == bTail;
-    }
     [[nodiscard]] Recorder& rec() const { return *recorder_; }
     [[nodiscard]] const std::shared_ptr<Recorder>& recorder() const { return recorder_; }
 
@@ -99,13 +84,12 @@ constexpr substitute::Access journalAccess(Access how) {
 
 constexpr std::string_view kMemberOpen = R"(,"member":")";
 constexpr std::string_view kAccessOpen = R"(","access":")";
-constexpr std::string_view kAccessNames[] = {"call", "get", "let", "set"};
 
 // `","member":"Label","access":"let"` in Size characters. The name's letters are copied one by
 // one: a view into the template argument itself is not a constant every compiler accepts.
 template <MemberName N, substitute::Access A, std::size_t Size>
 constexpr std::array<char, Size> composeMemberLine() {
-    const std::string_view access = kAccessNames[static_cast<int>(A)];
+    const std::string_view access = substitute::kAccessNames[static_cast<int>(A)];
     std::array<char, Size> text{};
     auto* out = std::copy(kMemberOpen.begin(), kMemberOpen.end(), text.begin());
     for (std::size_t i = 0; i + 1 < sizeof(N.text); ++i) {
@@ -122,7 +106,7 @@ constexpr std::array<char, Size> composeMemberLine() {
 template <MemberName N, substitute::Access A> struct MemberLine {
     static constexpr std::size_t kSize = kMemberOpen.size() + (sizeof(N.text) - 1) +
                                          kAccessOpen.size() +
-                                         kAccessNames[static_cast<int>(A)].size() + 1;
+                                         substitute::kAccessNames[static_cast<int>(A)].size() + 1;
     static constexpr std::array<char, kSize> kText = composeMemberLine<N, A, kSize>();
     static constexpr MemberTail kTail{std::string_view(kText.data(), kText.size())};
 };

@@ -263,6 +263,9 @@ host::Ref<host::Object> ComLibrary::Create(const host::Guid& clsid, std::string_
         Ptr<IClassFactory> factory;
         hr = CoGetClassObject(id, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
                               factory.outVoid());
+        if (SUCCEEDED(hr) && !factory) {
+            hr = E_NOINTERFACE; // a host that reports success without a class object
+        }
         if (SUCCEEDED(hr)) {
             factories_.emplace_back(id, std::move(factory));
             known = std::prev(factories_.end());
