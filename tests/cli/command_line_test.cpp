@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,12 +20,13 @@ struct Outcome {
     std::string output; // standard output and standard error
 };
 
-// Runs tessaro-dd with `args`, standard input empty, stopped after a minute at the latest.
-Outcome runTool(const std::vector<std::string>& args) {
-    if (cli::kToolPath == nullptr) {
+// Runs tessaro-dd (or the copy at `tool`) with `args`, standard input empty, stopped after a
+// minute at the latest.
+Outcome runTool(const std::vector<std::string>& args, const char* tool = cli::kToolPath) {
+    if (tool == nullptr) {
         return {-1, ""};
     }
-    std::string command = std::string("timeout 60 '") + cli::kToolPath + "'";
+    std::string command = std::string("timeout 60 '") + tool + "'";
     for (const auto& arg : args) {
         std::string quoted = "'";
         for (const char c : arg) {
@@ -164,6 +167,26 @@ TEST(CommandLine, IdentityShowsWhatTheMembersAnswer) {
         {{"identity", "--menu-id", "4"},  0, "StdMenuEntry(4): \"menuObserveTrend\""                                 },
         {{"identity", "--menu-id", "-7"}, 0, "ExtMenuEntry(-7): \"\""                                                },
     });
+}
+
+// `serve` runs in tessaro-dd-serve, next to tessaro-dd: a copy of tessaro-dd alone says what
+// it misses instead of failing without a word or serving nothing.
+TEST(CommandLine, ServeWithoutItsServerProgramNamesIt) {
+    if (cli::kToolPath == nullptr) {
+        GTEST_SKIP() << "tessaro-dd is not built";
+    }
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("tessaro-dd-alone-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const auto copy = folder / "tessaro-dd";
+    std::filesystem::copy_file(cli::kToolPath, copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    const Outcome out = runTool({"serve", "--listen", "127.0.0.1:0"}, copy.c_str());
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(out.code, 1) << out.output;
+    EXPECT_NE(out.output.find("the device browser needs " + (folder / "tessaro-dd-serve").string()),
+              std::string::npos)
+        << out.output;
 }
 
 } // namespace

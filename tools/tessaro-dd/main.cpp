@@ -248,7 +248,7 @@ int run(int argc, char** argv) {
     if (const auto code = simulate.dispatch()) {
         return *code;
     }
-    if (const auto code = serve.dispatch(device.url())) {
+    if (const auto code = serve.dispatch(device.url(), argv)) {
         return *code;
     }
     if (identityCmd->parsed()) {

@@ -44,11 +44,26 @@ class BrowserServer {
     std::string token_;
 };
 
+// What `serve` was asked for, once its command line is checked.
+struct ServeRequest {
+    const Options& options;
+    const std::string& deviceUrl;
+    std::string address;
+    int port = 0;
+    char** commandLine = nullptr; // argv as given, null-terminated
+};
+
+// Serves the device browser until Ctrl-C or SIGTERM and returns the exit code. Each program
+// links one of two definitions: tessaro-dd-serve (and the tests) serve here, with the HTTP
+// library; tessaro-dd, which does not load that library, hands its command line on to
+// tessaro-dd-serve next to it.
+int serveBrowser(const ServeRequest& request);
+
 class ServeVerb {
   public:
     ServeVerb(CLI::App& app, Options& options);
-    // Serves when the verb was given (until Ctrl-C or SIGTERM); nothing otherwise.
-    std::optional<int> dispatch(const std::string& deviceUrl);
+    // Serves when the verb was given; nothing otherwise.
+    std::optional<int> dispatch(const std::string& deviceUrl, char** commandLine);
 
   private:
     CLI::App* command_ = nullptr;
