@@ -37,7 +37,7 @@ constexpr std::array<TablePoint, 3> kTablePoints{{
     {u"post_edit_39", P::xy_table_Y},
 }};
 // clang-format on
-static_assert(!kBodiesCompareAtCompileTime || listsTheMethodsOf(kTablePoints, &table_point_write));
+DD_CHECK_ITEMS(!kBodiesCompareAtCompileTime || listsTheMethodsOf(kTablePoints, &table_point_write));
 
 // After an edit of one unit, the other unit follows while the two are not yet synchronised.
 struct UnitCopy {
@@ -51,7 +51,7 @@ constexpr std::array<UnitCopy, 2> kUnitCopies{{
     {u"post_edit_lin_units_edit", u"pressure_unit_edit", u"lin_units_edit"},
 }};
 // clang-format on
-static_assert(!kBodiesCompareAtCompileTime || listsTheMethodsOf(kUnitCopies, &unit_copy));
+DD_CHECK_ITEMS(!kBodiesCompareAtCompileTime || listsTheMethodsOf(kUnitCopies, &unit_copy));
 
 // Before an edit the variable is copied to its backup.
 struct Backup {
@@ -65,11 +65,11 @@ constexpr std::array<Backup, 2> kBackups{{
     {u"pre_edit_display_at_04_OFFLINE", u"display_at_04_BACKUP", u"display_at_04_OFFLINE"},
 }};
 // clang-format on
-static_assert(!kBodiesCompareAtCompileTime || listsTheMethodsOf(kBackups, &backup));
+DD_CHECK_ITEMS(!kBodiesCompareAtCompileTime || listsTheMethodsOf(kBackups, &backup));
 
 // The check fails on a group that misses one of the methods running its body.
-constexpr std::array<Backup, 1> kOneBackup{{kBackups[0]}};
-static_assert(!kBodiesCompareAtCompileTime || !listsTheMethodsOf(kOneBackup, &backup));
+DD_CHECK_ITEMS(!kBodiesCompareAtCompileTime ||
+               !listsTheMethodsOf(std::array<Backup, 1>{{kBackups[0]}}, &backup));
 
 constexpr std::int16_t kPercentUnit = 57;
 constexpr std::int16_t kNoUnit = 0;

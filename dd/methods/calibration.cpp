@@ -36,7 +36,7 @@ constexpr std::array<RangePoint, 3> kRangePoints{{
     {u"automatic_bias", u"damped_pressure", P::damped_pressure, 43, {P::bias_pressure, P::lower_range_value, P::upper_range_value}, u"Set as bias value;Read new value|049Als BIAS-Druck setzen;Wert neu einlesen"},
 }};
 // clang-format on
-static_assert(!kBodiesCompareAtCompileTime || listsTheMethodsOf(kRangePoints, &range_point));
+DD_CHECK_ITEMS(!kBodiesCompareAtCompileTime || listsTheMethodsOf(kRangePoints, &range_point));
 
 constexpr std::u16string_view kAppliedValuePrompt =
     u"Current applied process value:       >%{0} %{1}"
@@ -62,7 +62,7 @@ constexpr std::array<SensorTrim, 2> kSensorTrims{{
      u"HIGH SENSOR TRIM   DAMPED PRESSURE|049HIGH SENSOR TRIM   GEDÄMPFTER DRUCK"},
 }};
 // clang-format on
-static_assert(!kBodiesCompareAtCompileTime || listsTheMethodsOf(kSensorTrims, &sensor_trim));
+DD_CHECK_ITEMS(!kBodiesCompareAtCompileTime || listsTheMethodsOf(kSensorTrims, &sensor_trim));
 
 constexpr std::u16string_view kPressureStablePrompt =
     u"Press OK when pressure is stable"

@@ -24,10 +24,10 @@ constexpr std::int16_t kWithLockingState = 2;
 constexpr std::int16_t kWithSoftwareNumber = 3;
 constexpr std::int16_t kPlainWrite = 1;
 
-static_assert(registry::hasTransaction(MethodRun::kReadUnitParameter, kWithLockingState) &&
-              registry::hasTransaction(MethodRun::kReadUnitParameter, kWithSoftwareNumber) &&
-              registry::hasTransaction(MethodRun::kWriteUnitParameter, kWithLockingState) &&
-              registry::hasTransaction(MethodRun::kWriteUnitParameter, kPlainWrite));
+DD_CHECK_ITEMS(registry::hasTransaction(MethodRun::kReadUnitParameter, kWithLockingState) &&
+               registry::hasTransaction(MethodRun::kReadUnitParameter, kWithSoftwareNumber) &&
+               registry::hasTransaction(MethodRun::kWriteUnitParameter, kWithLockingState) &&
+               registry::hasTransaction(MethodRun::kWriteUnitParameter, kPlainWrite));
 
 constexpr CommandNumber kReadPvSensorInfo = 14;
 constexpr CommandNumber kResetConfigurationChangeFlag = 38;

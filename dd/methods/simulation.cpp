@@ -46,8 +46,9 @@ constexpr std::array<Readout, 6> kReadouts{{
     {u"temp_value_max_meth", u"temperature_value_max", u"temperature_units", P::temperature_value_max, u"PEAK HOLD T MAX     >%{0} %{1}|049SCHLEPPZ. T MAX      >%{0} %{1}"},
 }};
 // clang-format on
-static_assert(!kBodiesCompareAtCompileTime || listsTheMethodsOf(kReadouts, &readout));
+DD_CHECK_ITEMS(!kBodiesCompareAtCompileTime || listsTheMethodsOf(kReadouts, &readout));
 
+#ifdef DD_CHECK_ITEM_NAMES
 // A unit variable, where a readout shows one, is a registered variable.
 consteval bool readoutUnitsRegistered() {
     for (const Readout& r : kReadouts) {
@@ -59,6 +60,7 @@ consteval bool readoutUnitsRegistered() {
     return true;
 }
 static_assert(readoutUnitsRegistered());
+#endif
 
 constexpr std::int32_t kReadoutSeconds = 3;
 

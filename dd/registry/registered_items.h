@@ -1,6 +1,7 @@
 // Every item the component registers, by kind, for compile-time checks: a name that a table
 // or a method body uses must be a registered item of the kind it is used as. Each lookup is
-// a binary search in an index sorted at compile time.
+// a binary search in an index sorted at compile time. Only the checks include this (see
+// dd/registry/checks/): it reads every item table.
 #pragma once
 
 #include <cstdint>
@@ -106,45 +107,8 @@ consteval bool hasTransaction(std::int16_t command, std::int16_t transaction) {
     return false;
 }
 
-// A command a method body sends: one the component defines. A number no command has does
-// not compile ("no command of that number").
-class CommandNumber {
-  public:
-    // NOLINTNEXTLINE(google-explicit-constructor): rows and constants give the number alone.
-    consteval CommandNumber(std::int16_t number) : number_(number) {
-        if (!commandNumbered(number)) {
-            throw "no command of that number";
-        }
-    }
-    // NOLINTNEXTLINE(google-explicit-constructor): passed on where a send takes the number.
-    constexpr operator std::int16_t() const { return number_; }
-
-  private:
-    std::int16_t number_;
-};
-
 // The checks fail on a command the component does not define and a transaction it lacks.
 static_assert(!hasTransaction(39, 0) && hasTransaction(38, 0));
 static_assert(!hasTransaction(144, 5) && hasTransaction(144, 4));
-
-// A name a method body uses for a registered item of kind `Kind`; a name that is not one does
-// not compile ("not a registered item of this kind").
-template <host::ItemKind Kind> class ItemName {
-  public:
-    // NOLINTNEXTLINE(google-explicit-constructor): bodies write the name alone.
-    consteval ItemName(const char16_t* name) : name_(name) {
-        if (!isRegistered(name_, Kind)) {
-            throw "not a registered item of this kind";
-        }
-    }
-    // NOLINTNEXTLINE(google-explicit-constructor): passed on where the host takes a name.
-    constexpr operator std::u16string_view() const { return name_; }
-
-  private:
-    std::u16string_view name_;
-};
-
-using VariableName = ItemName<host::kVariableKind>;
-using MethodName = ItemName<host::kMethodKind>;
 
 } // namespace dd::registry
