@@ -67,14 +67,53 @@ if [ ${#changed[@]} -eq 0 ]; then
     echo "   no changed C++ sources"
     exit $status
 fi
-for f in "${changed[@]}"; do
-    if ! grep -q "\"file\": \"$PWD/$f\"" "$db/compile_commands.json"; then
-        echo "   not in a configured build, skipped: $f"
+# A file's findings depend only on what the compiler sees (its text with every header it
+# includes), its compile command, .clang-tidy and the clang-tidy version: a file whose
+# preprocessed text and command were once found clean is remembered like a formatted file, so
+# a rerun checks only what changed. One file at a time per processor: clang-tidy is heavy.
+tidy_clean="${cache_root:-build}/tessaro-dd/tidy-clean/$( (git hash-object .clang-tidy; clang-tidy --version) |
+    md5sum | cut -c1-16)"
+mkdir -p "$tidy_clean"
+mapfile -t keyed < <(python3 - "$db/compile_commands.json" "$PWD" "${changed[@]}" <<'PY'
+import hashlib, json, shlex, subprocess, sys
+db, root, files = sys.argv[1], sys.argv[2], sys.argv[3:]
+entries = {e["file"]: e for e in json.load(open(db))}
+for f in files:
+    e = entries.get(f"{root}/{f}")
+    if e is None:
+        print(f"- {f}")
         continue
-    fi
-    if ! clang-tidy -p "$db" --quiet "$f" 2>/dev/null; then
-        echo "   clang-tidy: $f"
-        status=1
+    # The same command, preprocessing only, with no output or dependency file of its own.
+    args, drop = [], False
+    for a in shlex.split(e["command"]):
+        if drop:
+            drop = False
+        elif a in ("-o", "-MT", "-MF"):
+            drop = True
+        elif a not in ("-c", "-MD"):
+            args.append(a)
+    seen = subprocess.run(args + ["-E"], cwd=e["directory"], capture_output=True)
+    key = "x" if seen.returncode else hashlib.md5(e["command"].encode() + seen.stdout).hexdigest()
+    print(f"{key} {f}")
+PY
+)
+pending=()
+for line in "${keyed[@]}"; do
+    key=${line%% *}
+    f=${line#* }
+    if [ "$key" = - ]; then
+        echo "   not in a configured build, skipped: $f"
+    elif [ "$key" = x ] || [ ! -e "$tidy_clean/$key" ]; then
+        pending+=("$key $f")
     fi
 done
+if [ ${#pending[@]} -gt 0 ] &&
+    ! printf '%s\n' "${pending[@]}" | xargs -L1 -P"$(nproc)" sh -c \
+        'if found=$(clang-tidy -p "$1" --quiet "$3" 2>/dev/null); then
+             [ "$2" = x ] || touch "$0/$2"
+         else
+             printf "%s\n   clang-tidy: %s\n" "$found" "$3"; exit 1
+         fi' "$tidy_clean" "$db"; then
+    status=1
+fi
 exit $status
