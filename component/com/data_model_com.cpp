@@ -50,9 +50,8 @@ static_assert(sameGuid(kIidItemList, host::ItemList::kIid));
 // Nothing: the core reports it where it needs the object. An object that does not offer the
 // host's interface is refused at once, as a typed parameter of the host's language refuses it.
 template <class T> host::Ref<T> adapt(IDispatch* dispatch, std::u16string_view argument) {
-    const host::Ref<host::Object> object = foreignObject(dispatch);
-    host::Ref<T> adapted = host::query<T>(object);
-    if (!adapted && object) {
+    host::Ref<T> adapted = foreignAs<T>(dispatch);
+    if (!adapted && dispatch != nullptr) {
         wchar_t iid[40] = {};
         StringFromGUID2(toGuid(T::kIid), iid, 40);
         throw host::Error(host::kNoInterface,

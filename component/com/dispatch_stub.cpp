@@ -92,6 +92,14 @@ class LiveStubs {
         std::erase(stubs_, stub);
         ReleaseSRWLockExclusive(&lock_);
     }
+    // Whether any wrapper is alive: while none is, no IDispatch can be one of ours, and asking a
+    // foreign object for the wrappers' identifier would be a call into the host for nothing.
+    bool any() noexcept {
+        AcquireSRWLockShared(&lock_);
+        const bool some = !stubs_.empty();
+        ReleaseSRWLockShared(&lock_);
+        return some;
+    }
     bool contains(const NativeWrapper* candidate) noexcept {
         AcquireSRWLockShared(&lock_);
         const bool found = std::find(stubs_.begin(), stubs_.end(), candidate) != stubs_.end();
@@ -117,7 +125,7 @@ IDispatch* dispatchFor(const host::Ref<host::Object>& object) {
     if (!object) {
         return nullptr;
     }
-    if (auto* foreign = dynamic_cast<Foreign*>(object.get())) {
+    if (auto* foreign = Foreign::of(*object)) {
         IDispatch* d = foreign->dispatch();
         if (d != nullptr) {
             d->AddRef();
@@ -131,7 +139,7 @@ IDispatch* dispatchFor(const host::Ref<host::Object>& object) {
 }
 
 host::Ref<host::Object> nativeObject(IDispatch* dispatch) {
-    if (dispatch == nullptr) {
+    if (dispatch == nullptr || !liveStubs().any()) {
         return nullptr;
     }
     void* answer = nullptr;

@@ -15,6 +15,7 @@
 
 #include "component/com/automation.h"
 #include "component/com/com_object.h"
+#include "component/com/dispatch_stub.h"
 #include "host/host.h"
 
 namespace com {
@@ -38,6 +39,17 @@ class Foreign : public virtual host::Object {
     explicit Foreign(IDispatch* dispatch) : d_(Ptr<IDispatch>::share(dispatch)) {}
     [[nodiscard]] IDispatch* dispatch() const noexcept { return d_.get(); }
     [[nodiscard]] Object* QueryInterface(const host::Guid& iid) noexcept override;
+
+    // The Foreign a host object is, or nullptr. Asked through Interface() with an identifier of
+    // the component's own, which never leaves the process: a virtual call instead of the run-time
+    // type search of a cross cast.
+    static constexpr host::Guid kSelf = host::guid("{63E7AB05-CD99-4D39-9847-F7C6FD48AC08}");
+    [[nodiscard]] void* Interface(const host::Guid& iid) noexcept override {
+        return iid == kSelf ? this : nullptr;
+    }
+    static Foreign* of(host::Object& object) noexcept {
+        return static_cast<Foreign*>(object.Interface(kSelf));
+    }
 
     // Calls `member` with `kind` (DISPATCH_METHOD, _PROPERTYGET, _PROPERTYPUT, _PROPERTYPUTREF;
     // for a put the value is the last argument) and returns the result.
@@ -117,6 +129,23 @@ host::Ref<host::Object> foreignObject(IDispatch* dispatch);
 // them; the identifiers of the other host interfaces are our own, which the host need not know, so
 // their objects are taken on trust and reached by name.
 host::Object* adapterFor(const host::Guid& iid, IDispatch* dispatch);
+// The same adapter as a pointer to the interface with that IID (`I*`, as void*), for callers that
+// know the interface's type: no cast through the virtual base host::Object is needed.
+void* interfaceAdapterFor(const host::Guid& iid, IDispatch* dispatch);
+
+// A host object received from COM as interface T: the native object's T when `dispatch` is one
+// of our dispatch wrappers, else T's adapter when the object offers T. Nothing for nullptr and
+// for an object that does not offer T. Makes the adapter directly, without the Foreign that
+// foreignObject() makes first.
+template <class T> host::Ref<T> foreignAs(IDispatch* dispatch) {
+    if (dispatch == nullptr) {
+        return nullptr;
+    }
+    if (host::Ref<host::Object> native = nativeObject(dispatch)) {
+        return host::query<T>(native);
+    }
+    return host::Ref<T>::adopt(static_cast<T*>(interfaceAdapterFor(T::kIid, dispatch)));
+}
 
 // Creates host objects from the host's class objects (CoGetClassObject), each fetched once and
 // kept while the library lives: CoCreateInstance would look the class up in the registry for

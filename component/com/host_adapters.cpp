@@ -129,14 +129,19 @@ struct AdapterRow {
     host::Guid iid;
     bool declaredByHost; // the host's own identifier: the object must answer QueryInterface
     host::Object* (*make)(IDispatch*);
+    void* (*makeInterface)(IDispatch*); // the same adapter as its interface I*
 };
 template <class A> host::Object* makeAdapter(IDispatch* d) {
     return new A(d);
 }
+template <class A, class I> void* makeInterface(IDispatch* d) {
+    return static_cast<I*>(new A(d));
+}
 
 constexpr std::array kAdapters{
 #define HOST_INTERFACE(Name, Origin, Iid)                                                          \
-    AdapterRow{Name::kIid, HOST_CAT(HOST_DECLARED_, Origin), &makeAdapter<Name##Adapter>},
+    AdapterRow{Name::kIid, HOST_CAT(HOST_DECLARED_, Origin), &makeAdapter<Name##Adapter>,         \
+               &makeInterface<Name##Adapter, Name>},
 #define HOST_CLASS(Name, Origin, Iid, Clsid) HOST_INTERFACE(Name, Origin, Iid)
 #define HOST_MEMBER(Interface, How, Name, Result, Params, Passing)
 #define HOST_END(Name)
@@ -147,6 +152,8 @@ constexpr std::array kAdapters{
 #undef HOST_END
 };
 
+namespace {
+
 // A foreign object not yet asked for any interface.
 class Unknown final : public Foreign {
   public:
@@ -155,7 +162,8 @@ class Unknown final : public Foreign {
 
 } // namespace
 
-host::Object* adapterFor(const host::Guid& iid, IDispatch* dispatch) {
+// The row of the host interface with that IID when the object offers it, or nullptr.
+const AdapterRow* offeredRow(const host::Guid& iid, IDispatch* dispatch) {
     for (const AdapterRow& r : kAdapters) {
         if (r.iid != iid) {
             continue;
@@ -164,9 +172,21 @@ host::Object* adapterFor(const host::Guid& iid, IDispatch* dispatch) {
         if (r.declaredByHost && FAILED(dispatch->QueryInterface(toGuid(iid), offered.outVoid()))) {
             return nullptr;
         }
-        return r.make(dispatch);
+        return &r;
     }
     return nullptr;
+}
+
+} // namespace
+
+host::Object* adapterFor(const host::Guid& iid, IDispatch* dispatch) {
+    const AdapterRow* row = offeredRow(iid, dispatch);
+    return row != nullptr ? row->make(dispatch) : nullptr;
+}
+
+void* interfaceAdapterFor(const host::Guid& iid, IDispatch* dispatch) {
+    const AdapterRow* row = offeredRow(iid, dispatch);
+    return row != nullptr ? row->makeInterface(dispatch) : nullptr;
 }
 
 host::Ref<host::Object> foreignObject(IDispatch* dispatch) {
