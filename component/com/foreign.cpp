@@ -55,30 +55,45 @@ std::u16string text16(const wchar_t* value) {
 
 } // namespace
 
-DISPID Foreign::dispid(std::u16string_view member) {
-    for (const auto& [name, id] : ids_) {
-        if (name == member) {
-            return id;
+DISPID Foreign::dispid(MemberName member) {
+    const std::u16string_view name = member.view();
+    const auto same = [&](const KnownId& k) {
+        return k.name == member.c_str() ||
+               (k.length == name.size() && std::u16string_view(k.name, k.length) == name);
+    };
+    for (std::size_t i = 0; i < known_; ++i) {
+        if (same(inPlace_[i])) {
+            return inPlace_[i].id;
+        }
+    }
+    for (const KnownId& k : more_) {
+        if (same(k)) {
+            return k.id;
         }
     }
     if (!d_) {
         throw host::Error(host::kPointerError, u"Object variable not set (Nothing)");
     }
-    std::u16string name(member);
-    auto* names = reinterpret_cast<LPOLESTR>(name.data());
+    // GetIDsOfNames takes a non-const name but only reads it; the literal ends with its null.
+    auto* names = const_cast<LPOLESTR>(reinterpret_cast<LPCOLESTR>(member.c_str()));
     DISPID id = DISPID_UNKNOWN;
     const HRESULT hr = d_->GetIDsOfNames(IID_NULL, &names, 1, LOCALE_USER_DEFAULT, &id);
     if (FAILED(hr)) {
         throw host::Error(static_cast<std::int32_t>(hr),
                           u"Object doesn't support this property or method: the host object " +
                               host::fromUtf8(TypeName()) + u" has no member " +
-                              std::u16string(member));
+                              std::u16string(name));
     }
-    ids_.emplace_back(std::move(name), id);
+    const KnownId found{member.c_str(), name.size(), id};
+    if (known_ < kInPlace) {
+        inPlace_[known_++] = found;
+    } else {
+        more_.push_back(found);
+    }
     return id;
 }
 
-void Foreign::invoke(std::u16string_view member, WORD kind, std::initializer_list<Arg> args,
+void Foreign::invoke(MemberName member, WORD kind, std::initializer_list<Arg> args,
                      VARIANT* result) {
     const DISPID id = dispid(member);
     const std::size_t n = args.size();
@@ -107,7 +122,15 @@ void Foreign::invoke(std::u16string_view member, WORD kind, std::initializer_lis
             VARIANT& slot = slots[n - 1 - i];
             VARIANT& target = targets[n - 1 - i];
             const host::Variant& value = arg.value.deref();
-            if (arg.byRef || arg.value.holds<host::ByRef>()) {
+            if (arg.isText) {
+                VARIANT& text = arg.byRef ? target : slot;
+                V_BSTR(&text) = newBstr(arg.text);
+                V_VT(&text) = VT_BSTR;
+                if (arg.byRef) {
+                    V_VT(&slot) = VT_BYREF | VT_BSTR;
+                    V_BSTRREF(&slot) = &V_BSTR(&target);
+                }
+            } else if (arg.byRef || arg.value.holds<host::ByRef>()) {
                 toVariant(value, target);
                 const VARTYPE type = V_VT(&target);
                 if (arg.value.holds<host::ByRef>() || type == VT_EMPTY || type == VT_NULL) {
@@ -141,7 +164,7 @@ void Foreign::invoke(std::u16string_view member, WORD kind, std::initializer_lis
                    put ? nullptr : (result != nullptr ? result : &ignored), &info, &argError);
     if (FAILED(hr)) {
         clear();
-        hostFailed(hr, TypeName(), member, &info);
+        hostFailed(hr, TypeName(), member.view(), &info);
     }
     // Writes back the by-reference Variants the caller handed over.
     std::size_t i = 0;
@@ -295,7 +318,7 @@ host::Ref<host::Object> ComLibrary::Create(const host::Guid& clsid, std::string_
                               host::fromUtf8(name) + u" " + text16(clsidText) +
                               u" cannot be created (" + text16(code) + u")");
     }
-    return foreignObject(object.get());
+    return createdObject(clsid, object.get());
 }
 
 } // namespace com
