@@ -2,10 +2,12 @@
 // adapts the host's objects, calls the core and hands the results back; a failure of the core
 // or of a host call becomes the member's failure with error information.
 #include <algorithm>
+#include <span>
 
 #include "component/com/automation.h"
 #include "component/com/class_factory.h"
 #include "component/com/classes.h"
+#include "component/com/direct_invoke.h"
 #include "component/com/dispatch_stub.h"
 #include "component/com/foreign.h"
 #include "component/com/identifiers.h"
@@ -116,9 +118,128 @@ class ObjArgument {
     host::Ref<host::Object> current_;
 };
 
+// ---- calls by dispatch id, made directly (direct_invoke.h) ----
+
+using direct::arg;
+using direct::Kind;
+using direct::Objects;
+using direct::Param;
+
+// Each shape's parameters as the host's type library declares them, and its call through the
+// vtable with the arguments matches() has checked and the objects as their interfaces.
+constexpr Param kInitParams[] = {
+    {Kind::Object, &kIidComponentModel},
+    {Kind::Object, &kIidItemList      },
+    {Kind::Object, &kIidItemList      },
+};
+constexpr Param kComputeParams[] = {
+    {Kind::Object,         &kIidKernel},
+    {Kind::Object,                    &kIidComponentModel},
+    {Kind::TextRef},
+    {Kind::ObjectRef       },
+};
+constexpr Param kExecuteParams[] = {
+    {Kind::Object,         &kIidKernel},
+    {Kind::Object,                    &kIidComponentModel},
+    {Kind::TextRef},
+    {Kind::ObjectRef       },
+    {Kind::BoolRef     },
+};
+
+using Call = HRESULT (*)(IDDDataModel& self, DISPPARAMS& call, const Objects& objects,
+                         VARIANT* result);
+
+template <HRESULT (STDMETHODCALLTYPE IDDDataModel::*Member)(IDispatch**)>
+HRESULT compilerCall(IDDDataModel& self, DISPPARAMS& /*call*/, const Objects& /*objects*/,
+                     VARIANT* result) {
+    IDispatch* out = nullptr;
+    const HRESULT hr = (self.*Member)(&out);
+    direct::giveResult(result, out);
+    return hr;
+}
+template <HRESULT (STDMETHODCALLTYPE IDDDataModel::*Member)(ComponentModel*, ItemList*, ItemList*)>
+HRESULT initCall(IDDDataModel& self, DISPPARAMS& /*call*/, const Objects& objects,
+                 VARIANT* /*result*/) {
+    return (self.*Member)(objects.at<ComponentModel>(0), objects.at<ItemList>(1),
+                          objects.at<ItemList>(2));
+}
+template <HRESULT (STDMETHODCALLTYPE IDDDataModel::*Member)(Kernel*, ComponentModel*, BSTR*,
+                                                            IDispatch**, IDispatch**)>
+HRESULT attributeCall(IDDDataModel& self, DISPPARAMS& call, const Objects& objects,
+                      VARIANT* result) {
+    IDispatch* out = nullptr;
+    const HRESULT hr = (self.*Member)(objects.at<Kernel>(0), objects.at<ComponentModel>(1),
+                                      V_BSTRREF(&arg(call, 2)), V_DISPATCHREF(&arg(call, 3)), &out);
+    direct::giveResult(result, out);
+    return hr;
+}
+template <HRESULT (STDMETHODCALLTYPE IDDDataModel::*Member)(Kernel*, ComponentModel*, BSTR*,
+                                                            IDispatch**, VARIANT_BOOL*)>
+HRESULT executeCall(IDDDataModel& self, DISPPARAMS& call, const Objects& objects,
+                    VARIANT* /*result*/) {
+    return (self.*Member)(objects.at<Kernel>(0), objects.at<ComponentModel>(1),
+                          V_BSTRREF(&arg(call, 2)), V_DISPATCHREF(&arg(call, 3)),
+                          V_BOOLREF(&arg(call, 4)));
+}
+template <HRESULT (STDMETHODCALLTYPE IDDDataModel::*Member)(Kernel*, ComponentModel*, BSTR*,
+                                                            IDispatch**, VARIANT_BOOL*)>
+HRESULT validityCall(IDDDataModel& self, DISPPARAMS& call, const Objects& objects,
+                     VARIANT* result) {
+    VARIANT_BOOL valid = VARIANT_FALSE;
+    const HRESULT hr =
+        (self.*Member)(objects.at<Kernel>(0), objects.at<ComponentModel>(1),
+                       V_BSTRREF(&arg(call, 2)), V_DISPATCHREF(&arg(call, 3)), &valid);
+    direct::giveResult(result, valid);
+    return hr;
+}
+
+struct DirectMember {
+    std::span<const Param> params;
+    Call call;
+};
+
+// The members in the order of the host's interface, whose type library numbers them from
+// kFirstDispid on.
+constexpr DISPID kFirstDispid = 0x60030000;
+constexpr DirectMember kDirectMembers[] = {
+#define DATA_MODEL_COMPILER(member) {{}, &compilerCall<&IDDDataModel::member>},
+#define DATA_MODEL_INIT(member, entry) {kInitParams, &initCall<&IDDDataModel::member>},
+#define DATA_MODEL_ATTRIBUTES(member, kind, entry)                                                 \
+    {kComputeParams, &attributeCall<&IDDDataModel::member>},
+#define DATA_MODEL_EXECUTE(member, kind, entry)                                                    \
+    {kExecuteParams, &executeCall<&IDDDataModel::member>},
+#define DATA_MODEL_VALIDITY(member, kind, entry, interface)                                        \
+    {kComputeParams, &validityCall<&IDDDataModel::member>},
+#include "component/data_model_members.def"
+};
+static_assert(std::size(kDirectMembers) == 23, "IDDDataModel has 23 members");
+
+const DirectMember* directMember(DISPID id) {
+    const auto index = static_cast<std::size_t>(id) - static_cast<std::size_t>(kFirstDispid);
+    return id >= kFirstDispid && index < std::size(kDirectMembers) ? &kDirectMembers[index]
+                                                                   : nullptr;
+}
+
 class DataModel final
     : public TypedDispatch<DataModel, IDDDataModel, kHostTypesLibId, kIidDataModelDefault> {
   public:
+    // Calls by dispatch id with exactly the declared arguments go to the member directly; the
+    // others to DispInvoke (TypedDispatch::Invoke).
+    [[nodiscard]] bool callsDirectly(DISPID id, WORD flags, const DISPPARAMS& params) const {
+        const DirectMember* member = directMember(id);
+        return member != nullptr && direct::matches(flags, params, member->params);
+    }
+    HRESULT invokeDirectly(DISPID id, DISPPARAMS& params, VARIANT* result, EXCEPINFO* info) {
+        const DirectMember& member = *directMember(id);
+        Objects objects;
+        HRESULT hr = objects.query(params, member.params);
+        if (FAILED(hr)) {
+            return hr;
+        }
+        hr = member.call(*this, params, objects, result);
+        return FAILED(hr) ? direct::raised(hr, info) : hr;
+    }
+
     // The members of IDDDataModel, from their table: each adapts the host's objects and
     // forwards to the core's member of the same name.
 #define DATA_MODEL_COMPILER(member)                                                                \

@@ -109,9 +109,7 @@ template <> host::Ref<host::Object> resultAs(VARIANT& value);
 template <class R> struct ResultOf {
     static R from(VARIANT& v) { return resultAs<R>(v); }
 };
-template <class T> struct ResultOf<host::Ref<T>> {
-    static host::Ref<T> from(VARIANT& v);
-};
+template <class T> struct ResultOf<host::Ref<T>> { static host::Ref<T> from(VARIANT& v); };
 
 // The adapter of one host interface; its members are in host_adapters.cpp.
 template <class I> class Adapter : public I, public Foreign {

@@ -127,7 +127,7 @@ R relay(Foreign& target, MemberName member, std::string_view passing, const A&..
 // The adapters by interface identifier.
 struct AdapterRow {
     host::Guid iid;
-    host::Guid clsid; // of a creatable class; zero for an interface alone
+    host::Guid clsid;    // of a creatable class; zero for an interface alone
     bool declaredByHost; // the host's own identifier: the object must answer QueryInterface
     host::Object* (*make)(IDispatch*);
     void* (*makeInterface)(IDispatch*); // the same adapter as its interface I*

@@ -1,0 +1,348 @@
+// Calls of the data model by dispatch id. A call whose arguments are exactly the declared ones
+// goes to the member directly, any other is left to DispInvoke; either way the caller must get
+// what DispInvoke through the host's type description gives. Each case is made both ways, the
+// data model's own Invoke and DispInvoke called here with the type description GetTypeInfo
+// hands out, and everything the caller and the host see must agree: the code, the argument
+// position, the result, the by-reference arguments afterwards, the exception information, the
+// error information left on the thread and the host calls made.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "com_session.h"
+#include "component/com/identifiers.h"
+#include "host_types.h"
+
+namespace comtest {
+namespace {
+
+std::wstring take(BSTR& text) {
+    std::wstring out = text != nullptr ? std::wstring(text, SysStringLen(text)) : L"<null>";
+    SysFreeString(text);
+    text = nullptr;
+    return out;
+}
+
+// What one call's arguments refer to; each run gets its own, so that by-reference arguments
+// start alike.
+struct Arguments {
+    com::Ptr<IDispatch> kernel;
+    com::Ptr<IDispatch> model;
+    com::Ptr<IDispatch> variable;
+    com::Ptr<IDispatch> list;
+    BSTR name = nullptr;
+    IDispatch* obj = nullptr;
+    VARIANT_BOOL abort = VARIANT_FALSE;
+    std::vector<VARIANT> args; // in the caller's order; passed last first
+    std::vector<DISPID> named;
+
+    Arguments() = default;
+    Arguments(const Arguments&) = delete;
+    Arguments& operator=(const Arguments&) = delete;
+    ~Arguments() { SysFreeString(name); }
+
+    void object(IDispatch* d) { push(VT_DISPATCH).pdispVal = d; }
+    void nameRef(const wchar_t* text) {
+        name = SysAllocString(text);
+        push(VT_BSTR | VT_BYREF).pbstrVal = &name;
+    }
+    void objRef(IDispatch* d) {
+        obj = d;
+        push(VT_DISPATCH | VT_BYREF).ppdispVal = &obj;
+    }
+    void abortRef() { push(VT_BOOL | VT_BYREF).pboolVal = &abort; }
+    VARIANT& push(VARTYPE type) {
+        VARIANT v;
+        VariantInit(&v);
+        V_VT(&v) = type;
+        args.push_back(v);
+        return args.back();
+    }
+};
+
+struct Case {
+    const char* what;
+    const wchar_t* member; // nullptr: an id no member has
+    WORD flags;
+    std::function<void(Arguments&)> fill;
+    bool wantsResult = true;
+    bool wantsException = true;
+};
+
+// Everything a call leaves for its caller and its host, as text.
+struct Outcome {
+    HRESULT hr = S_OK;
+    UINT argError = 0;
+    std::wstring result;
+    std::wstring name;
+    std::wstring obj;
+    VARIANT_BOOL abort = VARIANT_FALSE;
+    std::wstring exception;
+    std::wstring errorLeft;
+    std::vector<std::string> journal;
+    friend bool operator==(const Outcome&, const Outcome&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& o) {
+    auto narrow = [](const std::wstring& w) { return std::string(w.begin(), w.end()); };
+    out << "hr " << std::hex << o.hr << std::dec << ", argError " << o.argError << ", result "
+        << narrow(o.result) << ", name " << narrow(o.name) << ", obj " << narrow(o.obj)
+        << ", abort " << o.abort << ", exception " << narrow(o.exception) << ", error left "
+        << narrow(o.errorLeft) << ", " << o.journal.size() << " host calls";
+    return out;
+}
+
+class DispatchTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        host_.load();
+        model_ = create<IDDDataModel>(com::kClsidDataModel, com::kIidDataModel);
+        ASSERT_TRUE(model_);
+        ASSERT_EQ(model_->GetTypeInfo(0, LOCALE_USER_DEFAULT, typeInfo_.out()), S_OK);
+    }
+
+    // Names an object the call handed back or left in Obj.
+    std::wstring nameOf(IDispatch* d, const Arguments& a) const {
+        if (d == nullptr) {
+            return L"Nothing";
+        }
+        if (d == a.variable.get()) {
+            return L"the variable";
+        }
+        if (d == a.kernel.get()) {
+            return L"the kernel";
+        }
+        return L"another object";
+    }
+
+    Outcome run(const Case& c, bool direct) {
+        Arguments a;
+        {
+            substitute::Recorder::Suspend quiet(host_.recorder());
+            a.kernel = toCom(host_.kernel());
+            a.model = toCom(host_.componentModel());
+            a.variable = toCom(host_.item(host::kVariableKind, u"upper_range_value"));
+            a.list = toCom(host_.library().Create({}, "ItemList"));
+        }
+        c.fill(a);
+        std::vector<VARIANT> reversed(a.args.rbegin(), a.args.rend());
+        DISPPARAMS params{reversed.data(), a.named.empty() ? nullptr : a.named.data(),
+                          static_cast<UINT>(reversed.size()), static_cast<UINT>(a.named.size())};
+        DISPID id = 0x60030017; // one past the last member
+        if (c.member != nullptr) {
+            auto* name = const_cast<LPOLESTR>(c.member);
+            EXPECT_EQ(model_->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id), S_OK);
+        }
+        // What the caller hands in for the results, marked so that a field left alone shows.
+        VARIANT result;
+        VariantInit(&result);
+        V_VT(&result) = VT_I4;
+        V_I4(&result) = 0x1234;
+        EXCEPINFO info{};
+        info.wCode = 0x77;
+        info.dwHelpContext = 0x55;
+        Outcome o;
+        o.argError = 0xFFFF;
+        SetErrorInfo(0, nullptr);
+        host_.recorder().startRecording();
+        VARIANT* wantResult = c.wantsResult ? &result : nullptr;
+        EXCEPINFO* wantInfo = c.wantsException ? &info : nullptr;
+        o.hr = direct ? model_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, c.flags, &params,
+                                       wantResult, wantInfo, &o.argError)
+                      : DispInvoke(static_cast<IDDDataModel*>(model_.get()), typeInfo_.get(), id,
+                                   c.flags, &params, wantResult, wantInfo, &o.argError);
+        o.journal = host_.recorder().journal();
+        host_.recorder().stopRecording();
+
+        o.result = std::to_wstring(V_VT(&result)) + L" ";
+        if (V_VT(&result) == VT_DISPATCH) {
+            o.result += nameOf(V_DISPATCH(&result), a);
+        } else if (V_VT(&result) == VT_BOOL) {
+            o.result += std::to_wstring(V_BOOL(&result));
+        } else if (V_VT(&result) == VT_I4) {
+            o.result += std::to_wstring(V_I4(&result));
+        }
+        VariantClear(&result);
+        o.name = a.name != nullptr ? std::wstring(a.name, SysStringLen(a.name)) : L"<null>";
+        o.obj = nameOf(a.obj, a);
+        o.abort = a.abort;
+        o.exception = std::to_wstring(info.wCode) + L" " + std::to_wstring(info.scode) + L" " +
+                      take(info.bstrSource) + L": " + take(info.bstrDescription) + L" " +
+                      take(info.bstrHelpFile) + L" " + std::to_wstring(info.dwHelpContext);
+        com::Ptr<IErrorInfo> left;
+        if (GetErrorInfo(0, left.out()) == S_OK && left) {
+            BSTR description = nullptr;
+            left->GetDescription(&description);
+            o.errorLeft = take(description);
+        }
+        return o;
+    }
+
+    substitute::Host host_;
+    HostBinding binding_{host_};
+    com::Ptr<IDDDataModel> model_;
+    com::Ptr<ITypeInfo> typeInfo_;
+};
+
+constexpr WORD kMethod = DISPATCH_METHOD;
+constexpr WORD kMethodOrGet = DISPATCH_METHOD | DISPATCH_PROPERTYGET;
+
+// The arguments of a Compute member, exactly as declared.
+void compute(Arguments& a, const wchar_t* item = L"upper_range_value") {
+    a.object(a.kernel.get());
+    a.object(a.model.get());
+    a.nameRef(item);
+    a.objRef(a.variable.get());
+}
+
+const Case kCases[] = {
+  // Exactly the declared arguments: made directly.
+    {"ComputeVarAttrs",                  L"ComputeVarAttrs",            kMethod,                                                [](Arguments& a) { compute(a); }                                                                                            },
+    {"ComputeVarAttrs as method or get", L"ComputeVarAttrs",            kMethodOrGet,
+     [](Arguments& a) { compute(a); }                                                                                                                                                                                                                       },
+    {"ComputeVarAttrs without a result", L"ComputeVarAttrs",            kMethod,
+     [](Arguments& a) { compute(a); },                                                                                                                                                                                                                        false},
+    {"ComputeVarAttrs of an unregistered name",                                  L"ComputeVarAttrs",                       kMethod,
+     [](Arguments& a) { compute(a, L"no_such_item"); }                                                                                                                        },
+    {"ComputeVarValidity",                                  L"ComputeVarValidity",                                            kMethod,                                            [](Arguments& a) { compute(a); }},
+    {"ComputeVarValidity with Obj Nothing",                                  L"ComputeVarValidity",                           kMethod,
+     [](Arguments& a) {
+         compute(a);
+         a.obj = nullptr;
+     }                                                                                                                        },
+    {"ComputeVarValidity with Obj Nothing, no exception information",                                  L"ComputeVarValidity",
+     kMethod, [](Arguments& a) {
+         compute(a);
+         a.obj = nullptr;
+     },                                                                                                                                                                                                                                                 true, false},
+    {"ComputeVarAttrs with the kernel for Obj",                              L"ComputeVarAttrs",                                                      kMethod,
+     [](Arguments& a) {
+         compute(a);
+         a.obj = a.kernel.get();
+     }},
+    {"ComputeVarAttrs with Kernel Nothing",                           L"ComputeVarAttrs",                                                                 kMethod,
+     [](Arguments& a) {
+         a.object(nullptr);
+         a.object(a.model.get());
+         a.nameRef(L"upper_range_value");
+         a.objRef(a.variable.get());
+     }                                                                                                                                                                                                                                                               },
+    {"ComputeVarAttrs with the kernel for ComponentModel",                           L"ComputeVarAttrs",                                                                 kMethod,
+     [](Arguments& a) {
+         a.object(a.kernel.get());
+         a.object(a.kernel.get());
+         a.nameRef(L"upper_range_value");
+         a.objRef(a.variable.get());
+     }},
+    {"ExecuteMethodBody of an unregistered name",                           L"ExecuteMethodBody",                                                                 kMethod,
+     [](Arguments& a) {
+         compute(a, L"no_such_method");
+         a.abortRef();
+     }                                                                                                                                                                                                                                                                        },
+    {"InitVariables",                           L"InitVariables",                                                                 kMethod,
+     [](Arguments& a) {
+         a.object(a.model.get());
+         a.object(a.list.get());
+         a.object(a.list.get());
+     }},
+    {"InitVariables with Nothing for the lists",                           L"InitVariables",                                                                 kMethod,
+     [](Arguments& a) {
+         a.object(a.model.get());
+         a.object(nullptr);
+         a.object(nullptr);
+     }                                                                                                                                                                                                                                             },
+    {"GetCompilerAttrs",                           L"GetCompilerAttrs",                                                                 kMethod,                                                                                                                       [](Arguments&) {}},
+ // Anything else: left to DispInvoke.
+    {"ComputeVarAttrs as a property get",                           L"ComputeVarAttrs",DISPATCH_PROPERTYGET,
+     [](Arguments& a) { compute(a); }            },
+    {"ComputeVarAttrs as a property put",              L"ComputeVarAttrs",                                  DISPATCH_PROPERTYPUT,
+     [](Arguments& a) { compute(a); }                                                                                                                                                                     },
+    {"ComputeVarAttrs with three arguments",              L"ComputeVarAttrs",                                  kMethod,
+     [](Arguments& a) {
+         compute(a);
+         a.args.pop_back();
+     }         },
+    {"ComputeVarAttrs with five arguments",                           L"ComputeVarAttrs",                                                                 kMethod,
+     [](Arguments& a) {
+         compute(a);
+         a.abortRef();
+     }                                                                                                                                                                                                     },
+    {"ComputeVarAttrs with a named argument",                           L"ComputeVarAttrs",                                                                 kMethod,
+     [](Arguments& a) {
+         compute(a);
+         a.named.push_back(0);
+     }       },
+    {"ComputeVarAttrs with the name by value",                           L"ComputeVarAttrs",                                                                 kMethod,
+     [](Arguments& a) {
+         a.object(a.kernel.get());
+         a.object(a.model.get());
+         a.push(VT_BSTR).bstrVal = nullptr;
+         a.objRef(a.variable.get());
+     }                                                                                                                                                                                                    },
+    {"ComputeVarAttrs with a number for the name",                           L"ComputeVarAttrs",                                                                 kMethod,
+     [](Arguments& a) {
+         a.object(a.kernel.get());
+         a.object(a.model.get());
+         a.push(VT_I4).lVal = 7;
+         a.objRef(a.variable.get());
+     }   },
+    {"ComputeVarAttrs with a null name reference",                           L"ComputeVarAttrs",                                                                 kMethod,
+     [](Arguments& a) {
+         a.object(a.kernel.get());
+         a.object(a.model.get());
+         a.push(VT_BSTR | VT_BYREF).pbstrVal = nullptr;
+         a.objRef(a.variable.get());
+     }                                                                                                                                                                                                    },
+    {"ComputeVarAttrs with Obj by value",                           L"ComputeVarAttrs",                                                                 kMethod,
+     [](Arguments& a) {
+         a.object(a.kernel.get());
+         a.object(a.model.get());
+         a.nameRef(L"upper_range_value");
+         a.object(a.variable.get());
+     }            },
+    {"ComputeVarAttrs with Empty for the kernel",                           L"ComputeVarAttrs",                                                                 kMethod,
+     [](Arguments& a) {
+         a.push(VT_EMPTY);
+         a.object(a.model.get());
+         a.nameRef(L"upper_range_value");
+         a.objRef(a.variable.get());
+     }                                                                                                                                                                                            },
+    {"ExecuteMethodBody with InAbort by value",                           L"ExecuteMethodBody",                                                                 kMethod,
+     [](Arguments& a) {
+         compute(a, L"no_such_method");
+         a.push(VT_BOOL).boolVal = VARIANT_TRUE;
+     }              },
+    {"an id no member has",                           nullptr,                                                                 kMethod,                                                                                                                       [](Arguments& a) { compute(a); }                                                                                                                                                                                                                },
+};
+
+TEST_F(DispatchTest, EveryCallAnswersAsDispInvokeDoes) {
+    for (const Case& c : kCases) {
+        const Outcome viaDispInvoke = run(c, false);
+        const Outcome viaInvoke = run(c, true);
+        EXPECT_EQ(viaInvoke, viaDispInvoke) << c.what;
+        if (viaInvoke.journal != viaDispInvoke.journal) {
+            for (std::size_t i = 0; i < viaInvoke.journal.size(); ++i) {
+                EXPECT_EQ(viaInvoke.journal[i],
+                          i < viaDispInvoke.journal.size() ? viaDispInvoke.journal[i] : "")
+                    << c.what << ", host call " << i + 1;
+            }
+        }
+    }
+}
+
+// A member that computes something makes host calls, and one that fails reports why: the table
+// above compares more than silence.
+TEST_F(DispatchTest, TheCasesComputeAndFail) {
+    const Outcome computed = run(kCases[0], true);
+    EXPECT_EQ(computed.hr, S_OK);
+    EXPECT_FALSE(computed.journal.empty());
+    EXPECT_EQ(computed.result, std::to_wstring(VT_DISPATCH) + L" the variable");
+    const Outcome nothing = run(kCases[5], true);
+    EXPECT_EQ(nothing.hr, DISP_E_EXCEPTION);
+    EXPECT_NE(nothing.exception.find(L"Obj is Nothing"), std::wstring::npos) << nothing;
+}
+
+} // namespace
+} // namespace comtest
