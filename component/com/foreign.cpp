@@ -102,18 +102,20 @@ void Foreign::invoke(MemberName member, WORD kind, std::initializer_list<Arg> ar
     // VT_VARIANT | VT_BYREF for a by-reference Variant, whose value is written back.
     // The slots and their targets side by side: on the stack for the few arguments of every
     // member of the contract, on the heap only beyond them.
+    // Each VARIANT is made empty below; zeroing the whole array first would cost more than the
+    // call's own arguments.
     constexpr std::size_t kOnStack = 4;
-    std::array<VARIANT, 2 * kOnStack> stack{};
+    std::array<VARIANT, 2 * kOnStack> stack; // NOLINT(cppcoreguidelines-pro-type-member-init)
     std::vector<VARIANT> heap(n > kOnStack ? 2 * n : 0);
     const std::span<VARIANT> all(n > kOnStack ? heap.data() : stack.data(), 2 * n);
     const std::span<VARIANT> slots = all.first(n);
     const std::span<VARIANT> targets = all.last(n);
     for (auto& v : all) {
-        VariantInit(&v);
+        emptyVariant(v);
     }
     auto clear = [&] {
         for (auto& v : all) {
-            VariantClear(&v);
+            clearVariant(v);
         }
     };
     try {
@@ -121,7 +123,8 @@ void Foreign::invoke(MemberName member, WORD kind, std::initializer_list<Arg> ar
         for (const Arg& arg : args) {
             VARIANT& slot = slots[n - 1 - i];
             VARIANT& target = targets[n - 1 - i];
-            const host::Variant& value = arg.value.deref();
+            const bool byRefVariant = arg.value.holds<host::ByRef>();
+            const host::Variant& value = byRefVariant ? arg.value.deref() : arg.value;
             if (arg.isText) {
                 VARIANT& text = arg.byRef ? target : slot;
                 V_BSTR(&text) = newBstr(arg.text);
@@ -130,10 +133,10 @@ void Foreign::invoke(MemberName member, WORD kind, std::initializer_list<Arg> ar
                     V_VT(&slot) = VT_BYREF | VT_BSTR;
                     V_BSTRREF(&slot) = &V_BSTR(&target);
                 }
-            } else if (arg.byRef || arg.value.holds<host::ByRef>()) {
+            } else if (arg.byRef || byRefVariant) {
                 toVariant(value, target);
                 const VARTYPE type = V_VT(&target);
-                if (arg.value.holds<host::ByRef>() || type == VT_EMPTY || type == VT_NULL) {
+                if (byRefVariant || type == VT_EMPTY || type == VT_NULL) {
                     V_VT(&slot) = VT_BYREF | VT_VARIANT;
                     V_VARIANTREF(&slot) = &target;
                 } else {
