@@ -96,11 +96,39 @@ template <class F> HRESULT run(std::initializer_list<Passed> objects, F&& body) 
     return guarded(kSource, kIidDataModel, naming, Codes::Automation);
 }
 
+// The host interface the core asks Obj for, by the item kind the member computes. Obj is made as
+// that interface's adapter at once when the object offers it, so that the core's query finds it
+// without a second object; any other query still goes through the object as before.
+struct ObjRow {
+    host::ItemKind kind;
+    host::Guid iid;
+};
+constexpr ObjRow kObjInterfaces[] = {
+    {host::kVariableKind,        host::Variable::kIid       },
+    {host::kCommandKind,         host::Command::kIid        },
+    {host::kMenuKind,            host::Menu::kIid           },
+    {host::kMethodKind,          host::Method::kIid         },
+    {host::kRefreshRelationKind, host::RefreshRelation::kIid},
+    {host::kUnitRelationKind,    host::UnitRelation::kIid   },
+    {host::kItemArrayKind,       host::ItemArray::kIid      },
+    {host::kCollectionKind,      host::ItemCollection::kIid },
+};
+constexpr const host::Guid* objInterface(host::ItemKind kind) {
+    for (const ObjRow& row : kObjInterfaces) {
+        if (row.kind == kind) {
+            return &row.iid;
+        }
+    }
+    return nullptr;
+}
+
 // Obj passed by reference: read on entry, written back only when the core replaced it.
 class ObjArgument {
   public:
-    explicit ObjArgument(IDispatch** obj)
-        : obj_(obj), original_(foreignObject(*obj)), current_(original_) {}
+    explicit ObjArgument(IDispatch** obj, const host::Guid* likely = nullptr)
+        : obj_(obj),
+          original_(likely != nullptr ? foreignObject(*obj, *likely) : foreignObject(*obj)),
+          current_(original_) {}
     host::Ref<host::Object>& value() { return current_; }
     void writeBack() {
         if (current_ != original_) {
@@ -253,7 +281,7 @@ class DataModel final
 #define DATA_MODEL_ATTRIBUTES(member, kind, entry)                                                 \
     HRESULT STDMETHODCALLTYPE member(Kernel* k, ComponentModel* m, BSTR* name, IDispatch** obj,    \
                                      IDispatch** result) override {                                \
-        return attribute(&Core::member, k, m, name, obj, result);                                  \
+        return attribute(&Core::member, kind, k, m, name, obj, result);                            \
     }
 #define DATA_MODEL_EXECUTE(member, kind, entry)                                                    \
     HRESULT STDMETHODCALLTYPE member(Kernel* k, ComponentModel* m, BSTR* name, IDispatch** obj,    \
@@ -263,7 +291,7 @@ class DataModel final
 #define DATA_MODEL_VALIDITY(member, kind, entry, interface)                                        \
     HRESULT STDMETHODCALLTYPE member(Kernel* k, ComponentModel* m, BSTR* name, IDispatch** obj,    \
                                      VARIANT_BOOL* result) override {                              \
-        return validity(&Core::member, k, m, name, obj, result);                                   \
+        return validity(&Core::member, kind, k, m, name, obj, result);                             \
     }
 #include "component/data_model_members.def"
 
@@ -314,8 +342,8 @@ class DataModel final
             });
     }
 
-    HRESULT attribute(AttributeMember member, Kernel* k, ComponentModel* m, BSTR* name,
-                      IDispatch** obj, IDispatch** result) {
+    HRESULT attribute(AttributeMember member, host::ItemKind kind, Kernel* k, ComponentModel* m,
+                      BSTR* name, IDispatch** obj, IDispatch** result) {
         if (name == nullptr || obj == nullptr || result == nullptr) {
             return E_POINTER;
         }
@@ -327,7 +355,7 @@ class DataModel final
                 {u"Obj",            *obj}
         },
             [&] {
-                ObjArgument o(obj);
+                ObjArgument o(obj, objInterface(kind));
                 host::Ref<host::Object> filled = (core_.*member)(
                     adapt<host::Kernel>(k, u"Kernel"),
                     adapt<host::ComponentModel>(m, u"ComponentModel"), text(*name), o.value());
@@ -337,8 +365,8 @@ class DataModel final
             });
     }
 
-    HRESULT validity(ValidityMember member, Kernel* k, ComponentModel* m, BSTR* name,
-                     IDispatch** obj, VARIANT_BOOL* result) {
+    HRESULT validity(ValidityMember member, host::ItemKind kind, Kernel* k, ComponentModel* m,
+                     BSTR* name, IDispatch** obj, VARIANT_BOOL* result) {
         if (name == nullptr || obj == nullptr || result == nullptr) {
             return E_POINTER;
         }
@@ -350,7 +378,7 @@ class DataModel final
                 {u"Obj",            *obj}
         },
             [&] {
-                ObjArgument o(obj);
+                ObjArgument o(obj, objInterface(kind));
                 const bool valid = (core_.*member)(
                     adapt<host::Kernel>(k, u"Kernel"),
                     adapt<host::ComponentModel>(m, u"ComponentModel"), text(*name), o.value());

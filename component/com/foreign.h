@@ -126,6 +126,9 @@ template <class I> class Adapter : public I, public Foreign {
 // A host object for an IDispatch: the native object itself when the IDispatch is one of our
 // dispatch wrappers, else a Foreign that adapts to whatever interface is asked of it.
 host::Ref<host::Object> foreignObject(IDispatch* dispatch);
+// The same, made as the adapter of the interface `likely` when the object offers it: the object
+// the caller will ask for that interface, which then needs no second object.
+host::Ref<host::Object> foreignObject(IDispatch* dispatch, const host::Guid& likely);
 
 // A new adapter (with its first reference, which the caller owns) of the host interface with that
 // IID over `dispatch`, or nullptr when the object does not offer the interface. Interfaces whose

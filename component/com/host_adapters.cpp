@@ -195,13 +195,28 @@ void* interfaceAdapterFor(const host::Guid& iid, IDispatch* dispatch) {
     return row != nullptr ? row->makeInterface(dispatch) : nullptr;
 }
 
-host::Ref<host::Object> createdObject(const host::Guid& clsid, IDispatch* dispatch) {
-    if (dispatch == nullptr || clsid == host::Guid{} || nativeObject(dispatch)) {
+namespace {
+
+// The adapter of the row `by` finds with `id` when the object offers it, else what
+// foreignObject() makes.
+host::Ref<host::Object> adaptedAs(const host::Guid& id, host::Guid AdapterRow::*by,
+                                  IDispatch* dispatch) {
+    if (dispatch == nullptr || id == host::Guid{} || nativeObject(dispatch)) {
         return foreignObject(dispatch);
     }
-    const AdapterRow* row = offeredRow(clsid, dispatch, &AdapterRow::clsid);
+    const AdapterRow* row = offeredRow(id, dispatch, by);
     return row != nullptr ? host::Ref<host::Object>::adopt(row->make(dispatch))
                           : foreignObject(dispatch);
+}
+
+} // namespace
+
+host::Ref<host::Object> createdObject(const host::Guid& clsid, IDispatch* dispatch) {
+    return adaptedAs(clsid, &AdapterRow::clsid, dispatch);
+}
+
+host::Ref<host::Object> foreignObject(IDispatch* dispatch, const host::Guid& likely) {
+    return adaptedAs(likely, &AdapterRow::iid, dispatch);
 }
 
 host::Ref<host::Object> foreignObject(IDispatch* dispatch) {
