@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cwchar>
 #include <iterator>
 #include <span>
@@ -54,6 +55,68 @@ std::u16string text16(const wchar_t* value) {
 }
 
 } // namespace
+
+namespace {
+
+// Blocks for adapters, reused: a member call makes and drops several adapters, and under wine
+// each trip through the process heap takes its lock twice. Each slot holds one free block or
+// nothing; a block is taken and given back with one atomic exchange, so any thread may make or
+// drop an adapter, and no block can be handed out twice. Blocks beyond the slots go back to the
+// heap, and the kept ones go when the module unloads.
+class AdapterBlocks {
+  public:
+    static constexpr std::size_t kSize = Foreign::kBlockSize;
+    constexpr AdapterBlocks() = default;
+    AdapterBlocks(const AdapterBlocks&) = delete;
+    AdapterBlocks& operator=(const AdapterBlocks&) = delete;
+    ~AdapterBlocks() {
+        for (auto& slot : slots_) {
+            ::operator delete(slot.exchange(nullptr, std::memory_order_acquire));
+        }
+    }
+    void* take() {
+        for (auto& slot : slots_) {
+            if (slot.load(std::memory_order_relaxed) != nullptr) {
+                if (void* block = slot.exchange(nullptr, std::memory_order_acquire)) {
+                    return block;
+                }
+            }
+        }
+        return ::operator new(kSize);
+    }
+    void give(void* block) noexcept {
+        for (auto& slot : slots_) {
+            void* empty = nullptr;
+            if (slot.load(std::memory_order_relaxed) == nullptr &&
+                slot.compare_exchange_strong(empty, block, std::memory_order_release)) {
+                return;
+            }
+        }
+        ::operator delete(block);
+    }
+
+  private:
+    std::array<std::atomic<void*>, 16> slots_{};
+};
+
+constinit AdapterBlocks adapterBlocks;
+
+} // namespace
+
+void* Foreign::operator new(std::size_t size) {
+    return size <= AdapterBlocks::kSize ? adapterBlocks.take() : ::operator new(size);
+}
+
+void Foreign::operator delete(void* block, std::size_t size) noexcept {
+    if (block == nullptr) {
+        return;
+    }
+    if (size <= AdapterBlocks::kSize) {
+        adapterBlocks.give(block);
+    } else {
+        ::operator delete(block);
+    }
+}
 
 DISPID Foreign::dispid(MemberName member) {
     const std::u16string_view name = member.view();

@@ -71,6 +71,12 @@ class Foreign : public virtual host::Object {
         return static_cast<Foreign*>(object.Interface(kSelf));
     }
 
+    // Adapters come and go with every member call; their memory is kept in a few blocks of the
+    // module's own and reused (see foreign.cpp), instead of a round through the process heap.
+    static constexpr std::size_t kBlockSize = 256; // the adapters' size, checked where made
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
+
     // Calls `member` with `kind` (DISPATCH_METHOD, _PROPERTYGET, _PROPERTYPUT, _PROPERTYPUTREF;
     // for a put the value is the last argument) and returns the result.
     void invoke(MemberName member, WORD kind, std::initializer_list<Arg> args,

@@ -117,7 +117,8 @@ R relay(Foreign& target, MemberName member, std::string_view passing, const A&..
     }
 #define HOST_END(Name)                                                                             \
     }                                                                                              \
-    ;
+    ;                                                                                              \
+    static_assert(sizeof(Name##Adapter) <= Foreign::kBlockSize, "an adapter fits a kept block");
 #include "host/contract.def"
 #undef HOST_INTERFACE
 #undef HOST_CLASS
