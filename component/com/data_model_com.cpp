@@ -96,6 +96,37 @@ template <class F> HRESULT run(std::initializer_list<Passed> objects, F&& body) 
     return guarded(kSource, kIidDataModel, naming, Codes::Automation);
 }
 
+// The Name argument as the core takes it: read into the object's own string, which keeps its
+// room from call to call, so that a name costs no allocation once the longest has been seen. A
+// call made while another is using the string (a host that calls the object again from within
+// one of its host calls) reads the name into a string of its own.
+class NameArgument {
+  public:
+    NameArgument(BSTR name, std::u16string& kept, bool& inUse)
+        : inUse_(inUse), reused_(!inUse), own_(reused_ ? std::u16string() : text(name)),
+          value_(reused_ ? kept : own_) {
+        if (reused_) {
+            kept.assign(reinterpret_cast<const char16_t*>(name != nullptr ? name : L""),
+                        name != nullptr ? SysStringLen(name) : 0);
+            inUse_ = true;
+        }
+    }
+    NameArgument(const NameArgument&) = delete;
+    NameArgument& operator=(const NameArgument&) = delete;
+    ~NameArgument() {
+        if (reused_) {
+            inUse_ = false;
+        }
+    }
+    [[nodiscard]] const std::u16string& value() const noexcept { return value_; }
+
+  private:
+    bool& inUse_;
+    bool reused_;
+    std::u16string own_;
+    const std::u16string& value_;
+};
+
 // The host interface the core asks Obj for, by the item kind the member computes. Obj is made as
 // that interface's adapter at once when the object offers it, so that the core's query finds it
 // without a second object; any other query still goes through the object as before.
@@ -319,9 +350,10 @@ class DataModel final
         },
             [&] {
                 ObjArgument o(obj);
+                const NameArgument named(*name, name_, nameInUse_);
                 dd::VariantBool abort = *inAbort;
                 (core_.*member)(adapt<host::Kernel>(k, u"Kernel"),
-                                adapt<host::ComponentModel>(m, u"ComponentModel"), text(*name),
+                                adapt<host::ComponentModel>(m, u"ComponentModel"), named.value(),
                                 o.value(), abort);
                 *inAbort = abort;
                 o.writeBack();
@@ -356,9 +388,10 @@ class DataModel final
         },
             [&] {
                 ObjArgument o(obj, objInterface(kind));
+                const NameArgument named(*name, name_, nameInUse_);
                 host::Ref<host::Object> filled = (core_.*member)(
                     adapt<host::Kernel>(k, u"Kernel"),
-                    adapt<host::ComponentModel>(m, u"ComponentModel"), text(*name), o.value());
+                    adapt<host::ComponentModel>(m, u"ComponentModel"), named.value(), o.value());
                 IDispatch* out = toDispatch(filled);
                 o.writeBack();
                 *result = out;
@@ -379,9 +412,10 @@ class DataModel final
         },
             [&] {
                 ObjArgument o(obj, objInterface(kind));
+                const NameArgument named(*name, name_, nameInUse_);
                 const bool valid = (core_.*member)(
                     adapt<host::Kernel>(k, u"Kernel"),
-                    adapt<host::ComponentModel>(m, u"ComponentModel"), text(*name), o.value());
+                    adapt<host::ComponentModel>(m, u"ComponentModel"), named.value(), o.value());
                 o.writeBack();
                 *result = valid ? VARIANT_TRUE : VARIANT_FALSE;
             });
@@ -389,6 +423,8 @@ class DataModel final
 
     ComLibrary library_;
     Core core_{library_, readSettings()};
+    std::u16string name_; // the Name argument, its room kept (NameArgument)
+    bool nameInUse_ = false;
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "com_session.h"
@@ -342,6 +343,111 @@ TEST_F(DispatchTest, TheCasesComputeAndFail) {
     const Outcome nothing = run(kCases[5], true);
     EXPECT_EQ(nothing.hr, DISP_E_EXCEPTION);
     EXPECT_NE(nothing.exception.find(L"Obj is Nothing"), std::wstring::npos) << nothing;
+}
+
+} // namespace
+} // namespace comtest
+
+namespace comtest {
+namespace {
+
+// Obj of an outer call that, on the first call the component makes on it, has the same data
+// model compute another item: a host that calls back into the component from within a host call.
+class Reentering final : public IDispatch {
+  public:
+    Reentering(IDispatch* inner, std::function<void()> callBack)
+        : inner_(com::Ptr<IDispatch>::share(inner)), callBack_(std::move(callBack)) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (iid == IID_IUnknown || iid == IID_IDispatch) {
+            *out = static_cast<IDispatch*>(this);
+            AddRef();
+            return S_OK;
+        }
+        // The host interfaces the component asks for, answered for the object as the host's.
+        void* offered = nullptr;
+        const HRESULT hr = inner_->QueryInterface(iid, &offered);
+        if (SUCCEEDED(hr)) {
+            static_cast<IUnknown*>(offered)->Release();
+            *out = static_cast<IDispatch*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return hr;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+    ULONG STDMETHODCALLTYPE Release() override { return --refs_; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+        return inner_->GetTypeInfoCount(count);
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override {
+        return inner_->GetTypeInfo(index, lcid, info);
+    }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID lcid,
+                                            DISPID* ids) override {
+        return inner_->GetIDsOfNames(iid, names, count, lcid, ids);
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags,
+                                     DISPPARAMS* params, VARIANT* result, EXCEPINFO* info,
+                                     UINT* argError) override {
+        if (auto callBack = std::exchange(callBack_, nullptr)) {
+            callBack();
+        }
+        return inner_->Invoke(id, iid, lcid, flags, params, result, info, argError);
+    }
+
+  private:
+    com::Ptr<IDispatch> inner_;
+    std::function<void()> callBack_;
+    ULONG refs_ = 1;
+};
+
+// Each of the two calls computes its own item: the inner one, with a longer name, does not
+// disturb the outer one's arguments, and both items get their definitions.
+TEST_F(DispatchTest, AHostCallingBackComputesEachItemOnce) {
+    const auto variable = [&](const char16_t* item) {
+        return dynamic_cast<substitute::Variable*>(host_.item(host::kVariableKind, item).get());
+    };
+    auto kernel = toCom(host_.kernel());
+    auto model = toCom(host_.componentModel());
+    auto upper = toCom(host_.item(host::kVariableKind, u"upper_range_value"));
+    auto lower = toCom(host_.item(host::kVariableKind, u"lower_range_value"));
+    ASSERT_TRUE(variable(u"upper_range_value") && variable(u"lower_range_value"));
+    const auto compute = [&](const wchar_t* item, IDispatch* obj) {
+        BSTR name = SysAllocString(item);
+        IDispatch* result = nullptr;
+        const HRESULT hr = model_->ComputeVarAttrs(static_cast<Kernel*>(kernel.get()),
+                                                   static_cast<ComponentModel*>(model.get()), &name,
+                                                   &obj, &result);
+        if (result != nullptr) {
+            result->Release();
+        }
+        const std::wstring after(name, SysStringLen(name));
+        SysFreeString(name);
+        return std::make_pair(hr, after);
+    };
+    // The labels each item gets from a call of its own, then forgotten.
+    ASSERT_EQ(compute(L"upper_range_value", upper.get()).first, S_OK);
+    ASSERT_EQ(compute(L"lower_range_value", lower.get()).first, S_OK);
+    const auto upperLabel = variable(u"upper_range_value")->label;
+    const auto lowerLabel = variable(u"lower_range_value")->label;
+    ASSERT_TRUE(upperLabel && lowerLabel);
+    ASSERT_NE(*upperLabel, *lowerLabel);
+    variable(u"upper_range_value")->label.reset();
+    variable(u"lower_range_value")->label.reset();
+
+    std::pair<HRESULT, std::wstring> unknown{E_FAIL, L""};
+    std::pair<HRESULT, std::wstring> inner{E_FAIL, L""};
+    Reentering outerObj(upper.get(), [&] {
+        unknown = compute(L"a_name_longer_than_any_the_outer_call_has_seen", lower.get());
+        inner = compute(L"lower_range_value", lower.get());
+    });
+    const auto outer = compute(L"upper_range_value", &outerObj);
+    EXPECT_EQ(outer, std::make_pair(S_OK, std::wstring(L"upper_range_value")));
+    EXPECT_EQ(unknown.first, S_OK);
+    EXPECT_EQ(inner, std::make_pair(S_OK, std::wstring(L"lower_range_value")));
+    EXPECT_EQ(variable(u"upper_range_value")->label, upperLabel);
+    EXPECT_EQ(variable(u"lower_range_value")->label, lowerLabel);
 }
 
 } // namespace
