@@ -192,17 +192,17 @@ constexpr Param kInitParams[] = {
     {Kind::Object, &kIidItemList      },
 };
 constexpr Param kComputeParams[] = {
-    {Kind::Object,         &kIidKernel},
-    {Kind::Object,                    &kIidComponentModel},
-    {Kind::TextRef},
-    {Kind::ObjectRef       },
+    {Kind::Object,    &kIidKernel        },
+    {Kind::Object,    &kIidComponentModel},
+    {Kind::TextRef,   nullptr            },
+    {Kind::ObjectRef, nullptr            },
 };
 constexpr Param kExecuteParams[] = {
-    {Kind::Object,         &kIidKernel},
-    {Kind::Object,                    &kIidComponentModel},
-    {Kind::TextRef},
-    {Kind::ObjectRef       },
-    {Kind::BoolRef     },
+    {Kind::Object,    &kIidKernel        },
+    {Kind::Object,    &kIidComponentModel},
+    {Kind::TextRef,   nullptr            },
+    {Kind::ObjectRef, nullptr            },
+    {Kind::BoolRef,   nullptr            },
 };
 
 using Call = HRESULT (*)(IDDDataModel& self, DISPPARAMS& call, const Objects& objects,

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,6 +27,27 @@ std::wstring take(BSTR& text) {
     text = nullptr;
     return out;
 }
+
+// One argument of a case, in the caller's order.
+enum class Pass {
+    Kernel,       // the kernel, as declared (VT_DISPATCH)
+    Model,        // the component model
+    List,         // an item list
+    Nothing,      // VT_DISPATCH Nothing
+    Name,         // "upper_range_value" by reference, as declared
+    OtherName,    // "no_such_item" by reference
+    MethodName,   // "no_such_method" by reference
+    Obj,          // the variable by reference, as declared
+    ObjNothing,   // Nothing by reference
+    ObjKernel,    // the kernel by reference, for Obj
+    Abort,        // False by reference, as declared
+    NameByValue,  // a BSTR by value
+    Number,       // a Long by value
+    NullNameRef,  // VT_BSTR | VT_BYREF with no pointer
+    ObjByValue,   // the variable by value
+    Empty,        // VT_EMPTY
+    AbortByValue, // True by value
+};
 
 // What one call's arguments refer to; each run gets its own, so that by-reference arguments
 // start alike.
@@ -54,6 +77,49 @@ struct Arguments {
         push(VT_DISPATCH | VT_BYREF).ppdispVal = &obj;
     }
     void abortRef() { push(VT_BOOL | VT_BYREF).pboolVal = &abort; }
+    void add(Pass p) {
+        switch (p) {
+        case Pass::Kernel:
+            return object(kernel.get());
+        case Pass::Model:
+            return object(model.get());
+        case Pass::List:
+            return object(list.get());
+        case Pass::Nothing:
+            return object(nullptr);
+        case Pass::Name:
+            return nameRef(L"upper_range_value");
+        case Pass::OtherName:
+            return nameRef(L"no_such_item");
+        case Pass::MethodName:
+            return nameRef(L"no_such_method");
+        case Pass::Obj:
+            return objRef(variable.get());
+        case Pass::ObjNothing:
+            return objRef(nullptr);
+        case Pass::ObjKernel:
+            return objRef(kernel.get());
+        case Pass::Abort:
+            return abortRef();
+        case Pass::NameByValue:
+            push(VT_BSTR).bstrVal = nullptr;
+            return;
+        case Pass::Number:
+            push(VT_I4).lVal = 7;
+            return;
+        case Pass::NullNameRef:
+            push(VT_BSTR | VT_BYREF).pbstrVal = nullptr;
+            return;
+        case Pass::ObjByValue:
+            return object(variable.get());
+        case Pass::Empty:
+            push(VT_EMPTY);
+            return;
+        case Pass::AbortByValue:
+            push(VT_BOOL).boolVal = VARIANT_TRUE;
+            return;
+        }
+    }
     VARIANT& push(VARTYPE type) {
         VARIANT v;
         VariantInit(&v);
@@ -67,7 +133,8 @@ struct Case {
     const char* what;
     const wchar_t* member; // nullptr: an id no member has
     WORD flags;
-    std::function<void(Arguments&)> fill;
+    std::vector<Pass> args;
+    bool named = false; // the last argument named (id 0)
     bool wantsResult = true;
     bool wantsException = true;
 };
@@ -127,7 +194,12 @@ class DispatchTest : public testing::Test {
             a.variable = toCom(host_.item(host::kVariableKind, u"upper_range_value"));
             a.list = toCom(host_.library().Create({}, "ItemList"));
         }
-        c.fill(a);
+        for (Pass p : c.args) {
+            a.add(p);
+        }
+        if (c.named) {
+            a.named.push_back(0);
+        }
         std::vector<VARIANT> reversed(a.args.rbegin(), a.args.rend());
         DISPPARAMS params{reversed.data(), a.named.empty() ? nullptr : a.named.data(),
                           static_cast<UINT>(reversed.size()), static_cast<UINT>(a.named.size())};
@@ -190,133 +262,72 @@ class DispatchTest : public testing::Test {
 constexpr WORD kMethod = DISPATCH_METHOD;
 constexpr WORD kMethodOrGet = DISPATCH_METHOD | DISPATCH_PROPERTYGET;
 
-// The arguments of a Compute member, exactly as declared.
-void compute(Arguments& a, const wchar_t* item = L"upper_range_value") {
-    a.object(a.kernel.get());
-    a.object(a.model.get());
-    a.nameRef(item);
-    a.objRef(a.variable.get());
-}
+// The cases, with the arguments' names in reach (they would hide the host's interface types
+// elsewhere).
+namespace table {
+using enum Pass;
+const std::vector<Pass> kCompute = {Kernel, Model, Name, Obj};
 
+// clang-format off
 const Case kCases[] = {
-  // Exactly the declared arguments: made directly.
-    {"ComputeVarAttrs",                  L"ComputeVarAttrs",            kMethod,                                                [](Arguments& a) { compute(a); }                                                                                            },
-    {"ComputeVarAttrs as method or get", L"ComputeVarAttrs",            kMethodOrGet,
-     [](Arguments& a) { compute(a); }                                                                                                                                                                                                                       },
-    {"ComputeVarAttrs without a result", L"ComputeVarAttrs",            kMethod,
-     [](Arguments& a) { compute(a); },                                                                                                                                                                                                                        false},
-    {"ComputeVarAttrs of an unregistered name",                                  L"ComputeVarAttrs",                       kMethod,
-     [](Arguments& a) { compute(a, L"no_such_item"); }                                                                                                                        },
-    {"ComputeVarValidity",                                  L"ComputeVarValidity",                                            kMethod,                                            [](Arguments& a) { compute(a); }},
-    {"ComputeVarValidity with Obj Nothing",                                  L"ComputeVarValidity",                           kMethod,
-     [](Arguments& a) {
-         compute(a);
-         a.obj = nullptr;
-     }                                                                                                                        },
-    {"ComputeVarValidity with Obj Nothing, no exception information",                                  L"ComputeVarValidity",
-     kMethod, [](Arguments& a) {
-         compute(a);
-         a.obj = nullptr;
-     },                                                                                                                                                                                                                                                 true, false},
-    {"ComputeVarAttrs with the kernel for Obj",                              L"ComputeVarAttrs",                                                      kMethod,
-     [](Arguments& a) {
-         compute(a);
-         a.obj = a.kernel.get();
-     }},
-    {"ComputeVarAttrs with Kernel Nothing",                           L"ComputeVarAttrs",                                                                 kMethod,
-     [](Arguments& a) {
-         a.object(nullptr);
-         a.object(a.model.get());
-         a.nameRef(L"upper_range_value");
-         a.objRef(a.variable.get());
-     }                                                                                                                                                                                                                                                               },
-    {"ComputeVarAttrs with the kernel for ComponentModel",                           L"ComputeVarAttrs",                                                                 kMethod,
-     [](Arguments& a) {
-         a.object(a.kernel.get());
-         a.object(a.kernel.get());
-         a.nameRef(L"upper_range_value");
-         a.objRef(a.variable.get());
-     }},
-    {"ExecuteMethodBody of an unregistered name",                           L"ExecuteMethodBody",                                                                 kMethod,
-     [](Arguments& a) {
-         compute(a, L"no_such_method");
-         a.abortRef();
-     }                                                                                                                                                                                                                                                                        },
-    {"InitVariables",                           L"InitVariables",                                                                 kMethod,
-     [](Arguments& a) {
-         a.object(a.model.get());
-         a.object(a.list.get());
-         a.object(a.list.get());
-     }},
-    {"InitVariables with Nothing for the lists",                           L"InitVariables",                                                                 kMethod,
-     [](Arguments& a) {
-         a.object(a.model.get());
-         a.object(nullptr);
-         a.object(nullptr);
-     }                                                                                                                                                                                                                                             },
-    {"GetCompilerAttrs",                           L"GetCompilerAttrs",                                                                 kMethod,                                                                                                                       [](Arguments&) {}},
- // Anything else: left to DispInvoke.
-    {"ComputeVarAttrs as a property get",                           L"ComputeVarAttrs",DISPATCH_PROPERTYGET,
-     [](Arguments& a) { compute(a); }            },
-    {"ComputeVarAttrs as a property put",              L"ComputeVarAttrs",                                  DISPATCH_PROPERTYPUT,
-     [](Arguments& a) { compute(a); }                                                                                                                                                                     },
-    {"ComputeVarAttrs with three arguments",              L"ComputeVarAttrs",                                  kMethod,
-     [](Arguments& a) {
-         compute(a);
-         a.args.pop_back();
-     }         },
-    {"ComputeVarAttrs with five arguments",                           L"ComputeVarAttrs",                                                                 kMethod,
-     [](Arguments& a) {
-         compute(a);
-         a.abortRef();
-     }                                                                                                                                                                                                     },
-    {"ComputeVarAttrs with a named argument",                           L"ComputeVarAttrs",                                                                 kMethod,
-     [](Arguments& a) {
-         compute(a);
-         a.named.push_back(0);
-     }       },
-    {"ComputeVarAttrs with the name by value",                           L"ComputeVarAttrs",                                                                 kMethod,
-     [](Arguments& a) {
-         a.object(a.kernel.get());
-         a.object(a.model.get());
-         a.push(VT_BSTR).bstrVal = nullptr;
-         a.objRef(a.variable.get());
-     }                                                                                                                                                                                                    },
-    {"ComputeVarAttrs with a number for the name",                           L"ComputeVarAttrs",                                                                 kMethod,
-     [](Arguments& a) {
-         a.object(a.kernel.get());
-         a.object(a.model.get());
-         a.push(VT_I4).lVal = 7;
-         a.objRef(a.variable.get());
-     }   },
-    {"ComputeVarAttrs with a null name reference",                           L"ComputeVarAttrs",                                                                 kMethod,
-     [](Arguments& a) {
-         a.object(a.kernel.get());
-         a.object(a.model.get());
-         a.push(VT_BSTR | VT_BYREF).pbstrVal = nullptr;
-         a.objRef(a.variable.get());
-     }                                                                                                                                                                                                    },
-    {"ComputeVarAttrs with Obj by value",                           L"ComputeVarAttrs",                                                                 kMethod,
-     [](Arguments& a) {
-         a.object(a.kernel.get());
-         a.object(a.model.get());
-         a.nameRef(L"upper_range_value");
-         a.object(a.variable.get());
-     }            },
-    {"ComputeVarAttrs with Empty for the kernel",                           L"ComputeVarAttrs",                                                                 kMethod,
-     [](Arguments& a) {
-         a.push(VT_EMPTY);
-         a.object(a.model.get());
-         a.nameRef(L"upper_range_value");
-         a.objRef(a.variable.get());
-     }                                                                                                                                                                                            },
-    {"ExecuteMethodBody with InAbort by value",                           L"ExecuteMethodBody",                                                                 kMethod,
-     [](Arguments& a) {
-         compute(a, L"no_such_method");
-         a.push(VT_BOOL).boolVal = VARIANT_TRUE;
-     }              },
-    {"an id no member has",                           nullptr,                                                                 kMethod,                                                                                                                       [](Arguments& a) { compute(a); }                                                                                                                                                                                                                },
+    // Exactly the declared arguments: made directly.
+    {"ComputeVarAttrs", L"ComputeVarAttrs", kMethod, kCompute},
+    {"ComputeVarAttrs as method or get", L"ComputeVarAttrs", kMethodOrGet, kCompute},
+    {"ComputeVarAttrs as method or put", L"ComputeVarAttrs", kMethod | DISPATCH_PROPERTYPUT,
+     kCompute},
+    {"ComputeVarAttrs without a result", L"ComputeVarAttrs", kMethod, kCompute, false, false},
+    {"ComputeVarAttrs of an unregistered name", L"ComputeVarAttrs", kMethod,
+     {Kernel, Model, OtherName, Obj}},
+    {"ComputeVarValidity", L"ComputeVarValidity", kMethod, kCompute},
+    {"ComputeVarValidity with Obj Nothing", L"ComputeVarValidity", kMethod,
+     {Kernel, Model, Name, ObjNothing}},
+    {"ComputeVarValidity with Obj Nothing, no exception information", L"ComputeVarValidity",
+     kMethod, {Kernel, Model, Name, ObjNothing}, false, true, false},
+    {"ComputeVarAttrs with the kernel for Obj", L"ComputeVarAttrs", kMethod,
+     {Kernel, Model, Name, ObjKernel}},
+    {"ComputeVarAttrs with Kernel Nothing", L"ComputeVarAttrs", kMethod,
+     {Nothing, Model, Name, Obj}},
+    {"ComputeVarAttrs with the kernel for ComponentModel", L"ComputeVarAttrs", kMethod,
+     {Kernel, Kernel, Name, Obj}},
+    {"ExecuteMethodBody of an unregistered name", L"ExecuteMethodBody", kMethod,
+     {Kernel, Model, MethodName, Obj, Abort}},
+    {"InitVariables", L"InitVariables", kMethod, {Model, List, List}},
+    {"InitVariables with Nothing for the lists", L"InitVariables", kMethod,
+     {Model, Nothing, Nothing}},
+    {"GetCompilerAttrs", L"GetCompilerAttrs", kMethod, {}},
+    // Anything else: left to DispInvoke.
+    {"ComputeVarAttrs as a property get", L"ComputeVarAttrs", DISPATCH_PROPERTYGET, kCompute},
+    {"ComputeVarAttrs as a property put", L"ComputeVarAttrs", DISPATCH_PROPERTYPUT, kCompute},
+    {"ComputeVarAttrs with three arguments", L"ComputeVarAttrs", kMethod, {Kernel, Model, Name}},
+    {"ComputeVarAttrs with five arguments", L"ComputeVarAttrs", kMethod,
+     {Kernel, Model, Name, Obj, Abort}},
+    {"ComputeVarAttrs with a named argument", L"ComputeVarAttrs", kMethod, kCompute, true},
+    {"ComputeVarAttrs with the name by value", L"ComputeVarAttrs", kMethod,
+     {Kernel, Model, NameByValue, Obj}},
+    {"ComputeVarAttrs with a number for the name", L"ComputeVarAttrs", kMethod,
+     {Kernel, Model, Number, Obj}},
+    {"ComputeVarAttrs with a null name reference", L"ComputeVarAttrs", kMethod,
+     {Kernel, Model, NullNameRef, Obj}},
+    {"ComputeVarAttrs with Obj by value", L"ComputeVarAttrs", kMethod,
+     {Kernel, Model, Name, ObjByValue}},
+    {"ComputeVarAttrs with Empty for the kernel", L"ComputeVarAttrs", kMethod,
+     {Empty, Model, Name, Obj}},
+    {"ExecuteMethodBody with InAbort by value", L"ExecuteMethodBody", kMethod,
+     {Kernel, Model, MethodName, Obj, AbortByValue}},
+    {"an id no member has", nullptr, kMethod, kCompute},
 };
+// clang-format on
+} // namespace table
+using table::kCases;
+
+const Case& caseNamed(std::string_view what) {
+    for (const Case& c : kCases) {
+        if (c.what == what) {
+            return c;
+        }
+    }
+    throw std::invalid_argument(std::string(what));
+}
 
 TEST_F(DispatchTest, EveryCallAnswersAsDispInvokeDoes) {
     for (const Case& c : kCases) {
@@ -336,11 +347,11 @@ TEST_F(DispatchTest, EveryCallAnswersAsDispInvokeDoes) {
 // A member that computes something makes host calls, and one that fails reports why: the table
 // above compares more than silence.
 TEST_F(DispatchTest, TheCasesComputeAndFail) {
-    const Outcome computed = run(kCases[0], true);
+    const Outcome computed = run(caseNamed("ComputeVarAttrs"), true);
     EXPECT_EQ(computed.hr, S_OK);
     EXPECT_FALSE(computed.journal.empty());
     EXPECT_EQ(computed.result, std::to_wstring(VT_DISPATCH) + L" the variable");
-    const Outcome nothing = run(kCases[5], true);
+    const Outcome nothing = run(caseNamed("ComputeVarValidity with Obj Nothing"), true);
     EXPECT_EQ(nothing.hr, DISP_E_EXCEPTION);
     EXPECT_NE(nothing.exception.find(L"Obj is Nothing"), std::wstring::npos) << nothing;
 }
