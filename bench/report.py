@@ -170,7 +170,8 @@ COM_PARTS = [
     ("core_native", "the core alone: the same call on the native null host, no COM"),
     ("unknown_name_vtable", "the COM shell without host calls: an unregistered name, through "
      "the vtable"),
-    ("unknown_name_by_dispid", "the same by DISPID (the shell and `DispInvoke`)"),
+    ("unknown_name_by_dispid", "the same by DISPID (the shell and the data model's dispatch "
+     "by id)"),
     ("ids_of_names", "the member's DISPID looked up by name (`GetIDsOfNames` of the data "
      "model)"),
     ("create_host_object", "one host object created with `CoCreateInstance` (a registry "
@@ -179,6 +180,9 @@ COM_PARTS = [
      "as the component creates the variable's type"),
     ("registry_key_open", "one registry key opened and closed (a round trip to the wine "
      "server)"),
+    ("host_work", "what the host does for the member beyond the floor's `Invoke`s: its name "
+     "look-ups, a `QueryInterface` per host object it adapts, its creation from the class "
+     "object"),
 ]
 
 COM_ADAPTER = [
@@ -224,7 +228,9 @@ def com_section(results):
             "does (a creation stands as one `Invoke` without arguments). The ratio of the two "
             "is the cost per host call against one bare `Invoke`. The component also looks "
             f"up {data['host_name_lookups']} member names on the host objects per call "
-            "(`GetIDsOfNames`, answered at once here). Every way is timed in each of "
+            "(`GetIDsOfNames`, answered at once here) and adapts "
+            f"{data.get('host_objects_adapted', '?')} host objects, each asked for its host "
+            "interface (`QueryInterface`); the floor has neither. Every way is timed in each of "
             f"{data['rounds']} rounds beside the floor, in turn; the figure is the median of "
             "the rounds' ratios. Times are wall-clock (wine has no thread processor time "
             "finer than its clock tick), and what goes to the wine server waits for it to be "

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "component/com/com_object.h"
 #include "component/com/foreign.h"
@@ -30,16 +31,44 @@ constexpr std::array kHostClasses{
 #undef HOST_END
 };
 
+// The identifiers of every interface of the contract, converted once and kept in a small open
+// table by their first field: a host object answers QueryInterface with a comparison or two, as
+// a real one offering a few interfaces does, instead of converting and comparing the whole
+// contract's list on every call (which cost more than the component's own work).
+class ContractIids {
+  public:
+    ContractIids() {
+        for (const auto& row : host::contract::kInterfaces) {
+            const GUID iid = com::toGuid(row.iid);
+            std::size_t slot = iid.Data1 % kSlots;
+            while (used_[slot]) {
+                slot = (slot + 1) % kSlots;
+            }
+            slots_[slot] = iid;
+            used_[slot] = true;
+        }
+    }
+    [[nodiscard]] bool has(REFIID iid) const noexcept {
+        for (std::size_t slot = iid.Data1 % kSlots; used_[slot]; slot = (slot + 1) % kSlots) {
+            if (std::memcmp(&slots_[slot], &iid, sizeof(GUID)) == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+  private:
+    static constexpr std::size_t kSlots = 4 * std::size(host::contract::kInterfaces);
+    std::array<GUID, kSlots> slots_{};
+    std::array<bool, kSlots> used_{};
+};
+
 class BareObject final : public com::RefCounted<BareObject, IDispatch> {
   public:
     // Every interface of the contract, as the host's objects of any class would offer it.
     void* moreInterfaces(REFIID iid) {
-        for (const auto& row : host::contract::kInterfaces) {
-            if (iid == com::toGuid(row.iid)) {
-                return static_cast<IDispatch*>(this);
-            }
-        }
-        return nullptr;
+        static const ContractIids contract;
+        return contract.has(iid) ? static_cast<IDispatch*>(this) : nullptr;
     }
 
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {

@@ -238,6 +238,34 @@ int run(IDDDataModel* model, int rounds, const std::string& only, int calls) {
                              RegCloseKey(key);
                          }
                      }});
+    // What a host does for the member beyond the floor's Invokes, which the floor leaves out: the
+    // member's name look-ups, one QueryInterface for a declared interface (and its Release) per
+    // host object the member adapts (its three arguments, each object a property get hands back
+    // and each one it creates), and each creation from the class object where the floor makes
+    // one Invoke. For reading the member's ratio, not part of the floor.
+    long adapted = 3 + vtable.creations;
+    for (const HostCall& call : trace.calls()) {
+        adapted += !call.creation && call.result && (call.flags & DISPATCH_PROPERTYGET) != 0;
+    }
+    const GUID declared = com::toGuid(host::Variable::kIid);
+    cases.push_back({"host_work", "floor", [&] {
+                         auto* name = const_cast<LPOLESTR>(L"DisplayFormat");
+                         for (long i = 0; i < vtable.nameLookups; ++i) {
+                             DISPID id = 0;
+                             bare->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id);
+                         }
+                         for (long i = 0; i < adapted; ++i) {
+                             IUnknown* offered = nullptr;
+                             if (SUCCEEDED(bare->QueryInterface(
+                                     declared, reinterpret_cast<void**>(&offered)))) {
+                                 offered->Release();
+                             }
+                         }
+                         for (long i = 0; i < vtable.creations; ++i) {
+                             com::Ptr<IDispatch> o;
+                             typeFactory->CreateInstance(nullptr, IID_IDispatch, o.outVoid());
+                         }
+                     }});
     cases.push_back({"flag_floor", "flag_floor", [&] { replay(empty.get(), flagTrace.calls()); }});
     cases.push_back({"flag_adapter", "flag_floor", [&] { classSet->put_Flag(3, false); }});
     cases.push_back(
@@ -258,6 +286,7 @@ int run(IDDDataModel* model, int rounds, const std::string& only, int calls) {
                 vtable.creations);
     std::printf("  \"host_name_lookups\": %ld,\n  \"floor_invokes\": %ld,\n", vtable.nameLookups,
                 hostCalls + 1);
+    std::printf("  \"host_objects_adapted\": %ld,\n", adapted);
     std::printf("  \"rounds\": %d,\n", rounds);
     printCases(cases);
     std::printf("}\n");

@@ -33,7 +33,7 @@ host::Ref<host::Object> fromDispatch(IDispatch* dispatch) {
 }
 
 void toVariant(const host::Variant& value, VARIANT& out) {
-    VariantInit(&out);
+    emptyVariant(out);
     using K = host::Variant::Kind;
     const host::Variant& v = value.deref();
     switch (v.kind()) {

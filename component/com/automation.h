@@ -13,14 +13,62 @@
 
 namespace com {
 
+// VariantInit without the call into oleaut32: it sets the type to VT_EMPTY and nothing else.
+inline void emptyVariant(VARIANT& v) noexcept {
+    V_VT(&v) = VT_EMPTY;
+}
+
+// Whether VariantClear has anything to free in `v`: a text, an object, an array, a record or a
+// type not listed here. Numbers, Booleans, dates and by-reference values own nothing.
+inline bool ownsResources(const VARIANT& v) noexcept {
+    const VARTYPE type = V_VT(&v);
+    if ((type & VT_BYREF) != 0) {
+        return false;
+    }
+    switch (type) {
+    case VT_EMPTY:
+    case VT_NULL:
+    case VT_I1:
+    case VT_I2:
+    case VT_I4:
+    case VT_I8:
+    case VT_INT:
+    case VT_UI1:
+    case VT_UI2:
+    case VT_UI4:
+    case VT_UI8:
+    case VT_UINT:
+    case VT_R4:
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE:
+    case VT_ERROR:
+    case VT_BOOL:
+    case VT_DECIMAL:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// VariantClear, called only where there is something to free: the many calls with numbers and
+// Booleans stay in the component.
+inline void clearVariant(VARIANT& v) noexcept {
+    if (ownsResources(v)) {
+        VariantClear(&v);
+    } else {
+        V_VT(&v) = VT_EMPTY;
+    }
+}
+
 // A VARIANT that clears itself.
 class Value {
   public:
-    Value() noexcept { VariantInit(&v_); }
-    Value(Value&& o) noexcept : v_(o.v_) { VariantInit(&o.v_); }
+    Value() noexcept { emptyVariant(v_); }
+    Value(Value&& o) noexcept : v_(o.v_) { emptyVariant(o.v_); }
     Value(const Value&) = delete;
     Value& operator=(const Value&) = delete;
-    ~Value() { VariantClear(&v_); }
+    ~Value() { clearVariant(v_); }
     VARIANT* operator&() noexcept { return &v_; }
     VARIANT& get() noexcept { return v_; }
 

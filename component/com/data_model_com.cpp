@@ -2,10 +2,12 @@
 // adapts the host's objects, calls the core and hands the results back; a failure of the core
 // or of a host call becomes the member's failure with error information.
 #include <algorithm>
+#include <span>
 
 #include "component/com/automation.h"
 #include "component/com/class_factory.h"
 #include "component/com/classes.h"
+#include "component/com/direct_invoke.h"
 #include "component/com/dispatch_stub.h"
 #include "component/com/foreign.h"
 #include "component/com/identifiers.h"
@@ -50,9 +52,8 @@ static_assert(sameGuid(kIidItemList, host::ItemList::kIid));
 // Nothing: the core reports it where it needs the object. An object that does not offer the
 // host's interface is refused at once, as a typed parameter of the host's language refuses it.
 template <class T> host::Ref<T> adapt(IDispatch* dispatch, std::u16string_view argument) {
-    const host::Ref<host::Object> object = foreignObject(dispatch);
-    host::Ref<T> adapted = host::query<T>(object);
-    if (!adapted && object) {
+    host::Ref<T> adapted = foreignAs<T>(dispatch);
+    if (!adapted && dispatch != nullptr) {
         wchar_t iid[40] = {};
         StringFromGUID2(toGuid(T::kIid), iid, 40);
         throw host::Error(host::kNoInterface,
@@ -95,11 +96,70 @@ template <class F> HRESULT run(std::initializer_list<Passed> objects, F&& body) 
     return guarded(kSource, kIidDataModel, naming, Codes::Automation);
 }
 
+// The Name argument as the core takes it: read into the object's own string, which keeps its
+// room from call to call, so that a name costs no allocation once the longest has been seen. A
+// call made while another is using the string (a host that calls the object again from within
+// one of its host calls) reads the name into a string of its own.
+class NameArgument {
+  public:
+    NameArgument(BSTR name, std::u16string& kept, bool& inUse)
+        : inUse_(inUse), reused_(!inUse), own_(reused_ ? std::u16string() : text(name)),
+          value_(reused_ ? kept : own_) {
+        if (reused_) {
+            kept.assign(reinterpret_cast<const char16_t*>(name != nullptr ? name : L""),
+                        name != nullptr ? SysStringLen(name) : 0);
+            inUse_ = true;
+        }
+    }
+    NameArgument(const NameArgument&) = delete;
+    NameArgument& operator=(const NameArgument&) = delete;
+    ~NameArgument() {
+        if (reused_) {
+            inUse_ = false;
+        }
+    }
+    [[nodiscard]] const std::u16string& value() const noexcept { return value_; }
+
+  private:
+    bool& inUse_;
+    bool reused_;
+    std::u16string own_;
+    const std::u16string& value_;
+};
+
+// The host interface the core asks Obj for, by the item kind the member computes. Obj is made as
+// that interface's adapter at once when the object offers it, so that the core's query finds it
+// without a second object; any other query still goes through the object as before.
+struct ObjRow {
+    host::ItemKind kind;
+    host::Guid iid;
+};
+constexpr ObjRow kObjInterfaces[] = {
+    {host::kVariableKind,        host::Variable::kIid       },
+    {host::kCommandKind,         host::Command::kIid        },
+    {host::kMenuKind,            host::Menu::kIid           },
+    {host::kMethodKind,          host::Method::kIid         },
+    {host::kRefreshRelationKind, host::RefreshRelation::kIid},
+    {host::kUnitRelationKind,    host::UnitRelation::kIid   },
+    {host::kItemArrayKind,       host::ItemArray::kIid      },
+    {host::kCollectionKind,      host::ItemCollection::kIid },
+};
+constexpr const host::Guid* objInterface(host::ItemKind kind) {
+    for (const ObjRow& row : kObjInterfaces) {
+        if (row.kind == kind) {
+            return &row.iid;
+        }
+    }
+    return nullptr;
+}
+
 // Obj passed by reference: read on entry, written back only when the core replaced it.
 class ObjArgument {
   public:
-    explicit ObjArgument(IDispatch** obj)
-        : obj_(obj), original_(foreignObject(*obj)), current_(original_) {}
+    explicit ObjArgument(IDispatch** obj, const host::Guid* likely = nullptr)
+        : obj_(obj),
+          original_(likely != nullptr ? foreignObject(*obj, *likely) : foreignObject(*obj)),
+          current_(original_) {}
     host::Ref<host::Object>& value() { return current_; }
     void writeBack() {
         if (current_ != original_) {
@@ -117,9 +177,128 @@ class ObjArgument {
     host::Ref<host::Object> current_;
 };
 
+// ---- calls by dispatch id, made directly (direct_invoke.h) ----
+
+using direct::arg;
+using direct::Kind;
+using direct::Objects;
+using direct::Param;
+
+// Each shape's parameters as the host's type library declares them, and its call through the
+// vtable with the arguments matches() has checked and the objects as their interfaces.
+constexpr Param kInitParams[] = {
+    {Kind::Object, &kIidComponentModel},
+    {Kind::Object, &kIidItemList      },
+    {Kind::Object, &kIidItemList      },
+};
+constexpr Param kComputeParams[] = {
+    {Kind::Object,    &kIidKernel        },
+    {Kind::Object,    &kIidComponentModel},
+    {Kind::TextRef,   nullptr            },
+    {Kind::ObjectRef, nullptr            },
+};
+constexpr Param kExecuteParams[] = {
+    {Kind::Object,    &kIidKernel        },
+    {Kind::Object,    &kIidComponentModel},
+    {Kind::TextRef,   nullptr            },
+    {Kind::ObjectRef, nullptr            },
+    {Kind::BoolRef,   nullptr            },
+};
+
+using Call = HRESULT (*)(IDDDataModel& self, DISPPARAMS& call, const Objects& objects,
+                         VARIANT* result);
+
+template <HRESULT (STDMETHODCALLTYPE IDDDataModel::*Member)(IDispatch**)>
+HRESULT compilerCall(IDDDataModel& self, DISPPARAMS& /*call*/, const Objects& /*objects*/,
+                     VARIANT* result) {
+    IDispatch* out = nullptr;
+    const HRESULT hr = (self.*Member)(&out);
+    direct::giveResult(result, out);
+    return hr;
+}
+template <HRESULT (STDMETHODCALLTYPE IDDDataModel::*Member)(ComponentModel*, ItemList*, ItemList*)>
+HRESULT initCall(IDDDataModel& self, DISPPARAMS& /*call*/, const Objects& objects,
+                 VARIANT* /*result*/) {
+    return (self.*Member)(objects.at<ComponentModel>(0), objects.at<ItemList>(1),
+                          objects.at<ItemList>(2));
+}
+template <HRESULT (STDMETHODCALLTYPE IDDDataModel::*Member)(Kernel*, ComponentModel*, BSTR*,
+                                                            IDispatch**, IDispatch**)>
+HRESULT attributeCall(IDDDataModel& self, DISPPARAMS& call, const Objects& objects,
+                      VARIANT* result) {
+    IDispatch* out = nullptr;
+    const HRESULT hr = (self.*Member)(objects.at<Kernel>(0), objects.at<ComponentModel>(1),
+                                      V_BSTRREF(&arg(call, 2)), V_DISPATCHREF(&arg(call, 3)), &out);
+    direct::giveResult(result, out);
+    return hr;
+}
+template <HRESULT (STDMETHODCALLTYPE IDDDataModel::*Member)(Kernel*, ComponentModel*, BSTR*,
+                                                            IDispatch**, VARIANT_BOOL*)>
+HRESULT executeCall(IDDDataModel& self, DISPPARAMS& call, const Objects& objects,
+                    VARIANT* /*result*/) {
+    return (self.*Member)(objects.at<Kernel>(0), objects.at<ComponentModel>(1),
+                          V_BSTRREF(&arg(call, 2)), V_DISPATCHREF(&arg(call, 3)),
+                          V_BOOLREF(&arg(call, 4)));
+}
+template <HRESULT (STDMETHODCALLTYPE IDDDataModel::*Member)(Kernel*, ComponentModel*, BSTR*,
+                                                            IDispatch**, VARIANT_BOOL*)>
+HRESULT validityCall(IDDDataModel& self, DISPPARAMS& call, const Objects& objects,
+                     VARIANT* result) {
+    VARIANT_BOOL valid = VARIANT_FALSE;
+    const HRESULT hr =
+        (self.*Member)(objects.at<Kernel>(0), objects.at<ComponentModel>(1),
+                       V_BSTRREF(&arg(call, 2)), V_DISPATCHREF(&arg(call, 3)), &valid);
+    direct::giveResult(result, valid);
+    return hr;
+}
+
+struct DirectMember {
+    std::span<const Param> params;
+    Call call;
+};
+
+// The members in the order of the host's interface, whose type library numbers them from
+// kFirstDispid on.
+constexpr DISPID kFirstDispid = 0x60030000;
+constexpr DirectMember kDirectMembers[] = {
+#define DATA_MODEL_COMPILER(member) {{}, &compilerCall<&IDDDataModel::member>},
+#define DATA_MODEL_INIT(member, entry) {kInitParams, &initCall<&IDDDataModel::member>},
+#define DATA_MODEL_ATTRIBUTES(member, kind, entry)                                                 \
+    {kComputeParams, &attributeCall<&IDDDataModel::member>},
+#define DATA_MODEL_EXECUTE(member, kind, entry)                                                    \
+    {kExecuteParams, &executeCall<&IDDDataModel::member>},
+#define DATA_MODEL_VALIDITY(member, kind, entry, interface)                                        \
+    {kComputeParams, &validityCall<&IDDDataModel::member>},
+#include "component/data_model_members.def"
+};
+static_assert(std::size(kDirectMembers) == 23, "IDDDataModel has 23 members");
+
+const DirectMember* directMember(DISPID id) {
+    const auto index = static_cast<std::size_t>(id) - static_cast<std::size_t>(kFirstDispid);
+    return id >= kFirstDispid && index < std::size(kDirectMembers) ? &kDirectMembers[index]
+                                                                   : nullptr;
+}
+
 class DataModel final
     : public TypedDispatch<DataModel, IDDDataModel, kHostTypesLibId, kIidDataModelDefault> {
   public:
+    // Calls by dispatch id with exactly the declared arguments go to the member directly; the
+    // others to DispInvoke (TypedDispatch::Invoke).
+    [[nodiscard]] bool callsDirectly(DISPID id, WORD flags, const DISPPARAMS& params) const {
+        const DirectMember* member = directMember(id);
+        return member != nullptr && direct::matches(flags, params, member->params);
+    }
+    HRESULT invokeDirectly(DISPID id, DISPPARAMS& params, VARIANT* result, EXCEPINFO* info) {
+        const DirectMember& member = *directMember(id);
+        Objects objects;
+        HRESULT hr = objects.query(params, member.params);
+        if (FAILED(hr)) {
+            return hr;
+        }
+        hr = member.call(*this, params, objects, result);
+        return FAILED(hr) ? direct::raised(hr, info) : hr;
+    }
+
     // The members of IDDDataModel, from their table: each adapts the host's objects and
     // forwards to the core's member of the same name.
 #define DATA_MODEL_COMPILER(member)                                                                \
@@ -133,7 +312,7 @@ class DataModel final
 #define DATA_MODEL_ATTRIBUTES(member, kind, entry)                                                 \
     HRESULT STDMETHODCALLTYPE member(Kernel* k, ComponentModel* m, BSTR* name, IDispatch** obj,    \
                                      IDispatch** result) override {                                \
-        return attribute(&Core::member, k, m, name, obj, result);                                  \
+        return attribute(&Core::member, kind, k, m, name, obj, result);                            \
     }
 #define DATA_MODEL_EXECUTE(member, kind, entry)                                                    \
     HRESULT STDMETHODCALLTYPE member(Kernel* k, ComponentModel* m, BSTR* name, IDispatch** obj,    \
@@ -143,7 +322,7 @@ class DataModel final
 #define DATA_MODEL_VALIDITY(member, kind, entry, interface)                                        \
     HRESULT STDMETHODCALLTYPE member(Kernel* k, ComponentModel* m, BSTR* name, IDispatch** obj,    \
                                      VARIANT_BOOL* result) override {                              \
-        return validity(&Core::member, k, m, name, obj, result);                                   \
+        return validity(&Core::member, kind, k, m, name, obj, result);                             \
     }
 #include "component/data_model_members.def"
 
@@ -171,9 +350,10 @@ class DataModel final
         },
             [&] {
                 ObjArgument o(obj);
+                const NameArgument named(*name, name_, nameInUse_);
                 dd::VariantBool abort = *inAbort;
                 (core_.*member)(adapt<host::Kernel>(k, u"Kernel"),
-                                adapt<host::ComponentModel>(m, u"ComponentModel"), text(*name),
+                                adapt<host::ComponentModel>(m, u"ComponentModel"), named.value(),
                                 o.value(), abort);
                 *inAbort = abort;
                 o.writeBack();
@@ -194,8 +374,8 @@ class DataModel final
             });
     }
 
-    HRESULT attribute(AttributeMember member, Kernel* k, ComponentModel* m, BSTR* name,
-                      IDispatch** obj, IDispatch** result) {
+    HRESULT attribute(AttributeMember member, host::ItemKind kind, Kernel* k, ComponentModel* m,
+                      BSTR* name, IDispatch** obj, IDispatch** result) {
         if (name == nullptr || obj == nullptr || result == nullptr) {
             return E_POINTER;
         }
@@ -207,18 +387,19 @@ class DataModel final
                 {u"Obj",            *obj}
         },
             [&] {
-                ObjArgument o(obj);
+                ObjArgument o(obj, objInterface(kind));
+                const NameArgument named(*name, name_, nameInUse_);
                 host::Ref<host::Object> filled = (core_.*member)(
                     adapt<host::Kernel>(k, u"Kernel"),
-                    adapt<host::ComponentModel>(m, u"ComponentModel"), text(*name), o.value());
+                    adapt<host::ComponentModel>(m, u"ComponentModel"), named.value(), o.value());
                 IDispatch* out = toDispatch(filled);
                 o.writeBack();
                 *result = out;
             });
     }
 
-    HRESULT validity(ValidityMember member, Kernel* k, ComponentModel* m, BSTR* name,
-                     IDispatch** obj, VARIANT_BOOL* result) {
+    HRESULT validity(ValidityMember member, host::ItemKind kind, Kernel* k, ComponentModel* m,
+                     BSTR* name, IDispatch** obj, VARIANT_BOOL* result) {
         if (name == nullptr || obj == nullptr || result == nullptr) {
             return E_POINTER;
         }
@@ -230,10 +411,11 @@ class DataModel final
                 {u"Obj",            *obj}
         },
             [&] {
-                ObjArgument o(obj);
+                ObjArgument o(obj, objInterface(kind));
+                const NameArgument named(*name, name_, nameInUse_);
                 const bool valid = (core_.*member)(
                     adapt<host::Kernel>(k, u"Kernel"),
-                    adapt<host::ComponentModel>(m, u"ComponentModel"), text(*name), o.value());
+                    adapt<host::ComponentModel>(m, u"ComponentModel"), named.value(), o.value());
                 o.writeBack();
                 *result = valid ? VARIANT_TRUE : VARIANT_FALSE;
             });
@@ -241,6 +423,8 @@ class DataModel final
 
     ComLibrary library_;
     Core core_{library_, readSettings()};
+    std::u16string name_; // the Name argument, its room kept (NameArgument)
+    bool nameInUse_ = false;
 };
 
 } // namespace

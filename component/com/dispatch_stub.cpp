@@ -1,6 +1,7 @@
 #include "component/com/dispatch_stub.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "component/com/collection_dispatch.h"
@@ -85,13 +86,20 @@ class LiveStubs {
             ReleaseSRWLockExclusive(&lock_);
             throw;
         }
+        count_.store(stubs_.size(), std::memory_order_release);
         ReleaseSRWLockExclusive(&lock_);
     }
     void remove(const NativeWrapper* stub) noexcept {
         AcquireSRWLockExclusive(&lock_);
         std::erase(stubs_, stub);
+        count_.store(stubs_.size(), std::memory_order_release);
         ReleaseSRWLockExclusive(&lock_);
     }
+    // Whether any wrapper is alive: while none is, no IDispatch can be one of ours, and asking a
+    // foreign object for the wrappers' identifier would be a call into the host for nothing. A
+    // wrapper handed to the caller was made before it was handed over, so the count read here
+    // includes it.
+    bool any() const noexcept { return count_.load(std::memory_order_acquire) != 0; }
     bool contains(const NativeWrapper* candidate) noexcept {
         AcquireSRWLockShared(&lock_);
         const bool found = std::find(stubs_.begin(), stubs_.end(), candidate) != stubs_.end();
@@ -102,6 +110,7 @@ class LiveStubs {
   private:
     SRWLOCK lock_ = SRWLOCK_INIT;
     std::vector<const NativeWrapper*> stubs_;
+    std::atomic<std::size_t> count_{0};
 };
 
 LiveStubs& liveStubs() {
@@ -117,7 +126,7 @@ IDispatch* dispatchFor(const host::Ref<host::Object>& object) {
     if (!object) {
         return nullptr;
     }
-    if (auto* foreign = dynamic_cast<Foreign*>(object.get())) {
+    if (auto* foreign = Foreign::of(*object)) {
         IDispatch* d = foreign->dispatch();
         if (d != nullptr) {
             d->AddRef();
@@ -131,7 +140,7 @@ IDispatch* dispatchFor(const host::Ref<host::Object>& object) {
 }
 
 host::Ref<host::Object> nativeObject(IDispatch* dispatch) {
-    if (dispatch == nullptr) {
+    if (dispatch == nullptr || !liveStubs().any()) {
         return nullptr;
     }
     void* answer = nullptr;

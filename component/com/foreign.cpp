@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cwchar>
 #include <iterator>
 #include <span>
@@ -55,30 +56,107 @@ std::u16string text16(const wchar_t* value) {
 
 } // namespace
 
-DISPID Foreign::dispid(std::u16string_view member) {
-    for (const auto& [name, id] : ids_) {
-        if (name == member) {
-            return id;
+namespace {
+
+// Blocks for adapters, reused: a member call makes and drops several adapters, and under wine
+// each trip through the process heap takes its lock twice. Each slot holds one free block or
+// nothing; a block is taken and given back with one atomic exchange, so any thread may make or
+// drop an adapter, and no block can be handed out twice. Blocks beyond the slots go back to the
+// heap, and the kept ones go when the module unloads.
+class AdapterBlocks {
+  public:
+    static constexpr std::size_t kSize = Foreign::kBlockSize;
+    constexpr AdapterBlocks() = default;
+    AdapterBlocks(const AdapterBlocks&) = delete;
+    AdapterBlocks& operator=(const AdapterBlocks&) = delete;
+    ~AdapterBlocks() {
+        for (auto& slot : slots_) {
+            ::operator delete(slot.exchange(nullptr, std::memory_order_acquire));
+        }
+    }
+    void* take() {
+        for (auto& slot : slots_) {
+            if (slot.load(std::memory_order_relaxed) != nullptr) {
+                if (void* block = slot.exchange(nullptr, std::memory_order_acquire)) {
+                    return block;
+                }
+            }
+        }
+        return ::operator new(kSize);
+    }
+    void give(void* block) noexcept {
+        for (auto& slot : slots_) {
+            void* empty = nullptr;
+            if (slot.load(std::memory_order_relaxed) == nullptr &&
+                slot.compare_exchange_strong(empty, block, std::memory_order_release)) {
+                return;
+            }
+        }
+        ::operator delete(block);
+    }
+
+  private:
+    std::array<std::atomic<void*>, 16> slots_{};
+};
+
+constinit AdapterBlocks adapterBlocks;
+
+} // namespace
+
+void* Foreign::operator new(std::size_t size) {
+    return size <= AdapterBlocks::kSize ? adapterBlocks.take() : ::operator new(size);
+}
+
+void Foreign::operator delete(void* block, std::size_t size) noexcept {
+    if (block == nullptr) {
+        return;
+    }
+    if (size <= AdapterBlocks::kSize) {
+        adapterBlocks.give(block);
+    } else {
+        ::operator delete(block);
+    }
+}
+
+DISPID Foreign::dispid(MemberName member) {
+    const std::u16string_view name = member.view();
+    const auto same = [&](const KnownId& k) {
+        return k.name == member.c_str() ||
+               (k.length == name.size() && std::u16string_view(k.name, k.length) == name);
+    };
+    for (std::size_t i = 0; i < known_; ++i) {
+        if (same(inPlace_[i])) {
+            return inPlace_[i].id;
+        }
+    }
+    for (const KnownId& k : more_) {
+        if (same(k)) {
+            return k.id;
         }
     }
     if (!d_) {
         throw host::Error(host::kPointerError, u"Object variable not set (Nothing)");
     }
-    std::u16string name(member);
-    auto* names = reinterpret_cast<LPOLESTR>(name.data());
+    // GetIDsOfNames takes a non-const name but only reads it; the literal ends with its null.
+    auto* names = const_cast<LPOLESTR>(reinterpret_cast<LPCOLESTR>(member.c_str()));
     DISPID id = DISPID_UNKNOWN;
     const HRESULT hr = d_->GetIDsOfNames(IID_NULL, &names, 1, LOCALE_USER_DEFAULT, &id);
     if (FAILED(hr)) {
         throw host::Error(static_cast<std::int32_t>(hr),
                           u"Object doesn't support this property or method: the host object " +
                               host::fromUtf8(TypeName()) + u" has no member " +
-                              std::u16string(member));
+                              std::u16string(name));
     }
-    ids_.emplace_back(std::move(name), id);
+    const KnownId found{member.c_str(), name.size(), id};
+    if (known_ < kInPlace) {
+        inPlace_[known_++] = found;
+    } else {
+        more_.push_back(found);
+    }
     return id;
 }
 
-void Foreign::invoke(std::u16string_view member, WORD kind, std::initializer_list<Arg> args,
+void Foreign::invoke(MemberName member, WORD kind, std::initializer_list<Arg> args,
                      VARIANT* result) {
     const DISPID id = dispid(member);
     const std::size_t n = args.size();
@@ -87,18 +165,20 @@ void Foreign::invoke(std::u16string_view member, WORD kind, std::initializer_lis
     // VT_VARIANT | VT_BYREF for a by-reference Variant, whose value is written back.
     // The slots and their targets side by side: on the stack for the few arguments of every
     // member of the contract, on the heap only beyond them.
+    // Each VARIANT is made empty below; zeroing the whole array first would cost more than the
+    // call's own arguments.
     constexpr std::size_t kOnStack = 4;
-    std::array<VARIANT, 2 * kOnStack> stack{};
+    std::array<VARIANT, 2 * kOnStack> stack; // NOLINT(cppcoreguidelines-pro-type-member-init)
     std::vector<VARIANT> heap(n > kOnStack ? 2 * n : 0);
     const std::span<VARIANT> all(n > kOnStack ? heap.data() : stack.data(), 2 * n);
     const std::span<VARIANT> slots = all.first(n);
     const std::span<VARIANT> targets = all.last(n);
     for (auto& v : all) {
-        VariantInit(&v);
+        emptyVariant(v);
     }
     auto clear = [&] {
         for (auto& v : all) {
-            VariantClear(&v);
+            clearVariant(v);
         }
     };
     try {
@@ -106,11 +186,20 @@ void Foreign::invoke(std::u16string_view member, WORD kind, std::initializer_lis
         for (const Arg& arg : args) {
             VARIANT& slot = slots[n - 1 - i];
             VARIANT& target = targets[n - 1 - i];
-            const host::Variant& value = arg.value.deref();
-            if (arg.byRef || arg.value.holds<host::ByRef>()) {
+            const bool byRefVariant = arg.value.holds<host::ByRef>();
+            const host::Variant& value = byRefVariant ? arg.value.deref() : arg.value;
+            if (arg.isText) {
+                VARIANT& text = arg.byRef ? target : slot;
+                V_BSTR(&text) = newBstr(arg.text);
+                V_VT(&text) = VT_BSTR;
+                if (arg.byRef) {
+                    V_VT(&slot) = VT_BYREF | VT_BSTR;
+                    V_BSTRREF(&slot) = &V_BSTR(&target);
+                }
+            } else if (arg.byRef || byRefVariant) {
                 toVariant(value, target);
                 const VARTYPE type = V_VT(&target);
-                if (arg.value.holds<host::ByRef>() || type == VT_EMPTY || type == VT_NULL) {
+                if (byRefVariant || type == VT_EMPTY || type == VT_NULL) {
                     V_VT(&slot) = VT_BYREF | VT_VARIANT;
                     V_VARIANTREF(&slot) = &target;
                 } else {
@@ -141,7 +230,7 @@ void Foreign::invoke(std::u16string_view member, WORD kind, std::initializer_lis
                    put ? nullptr : (result != nullptr ? result : &ignored), &info, &argError);
     if (FAILED(hr)) {
         clear();
-        hostFailed(hr, TypeName(), member, &info);
+        hostFailed(hr, TypeName(), member.view(), &info);
     }
     // Writes back the by-reference Variants the caller handed over.
     std::size_t i = 0;
@@ -295,7 +384,7 @@ host::Ref<host::Object> ComLibrary::Create(const host::Guid& clsid, std::string_
                               host::fromUtf8(name) + u" " + text16(clsidText) +
                               u" cannot be created (" + text16(code) + u")");
     }
-    return foreignObject(object.get());
+    return createdObject(clsid, object.get());
 }
 
 } // namespace com

@@ -8,6 +8,7 @@
 
 #include <oaidl.h>
 
+#include <array>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -15,15 +16,35 @@
 
 #include "component/com/automation.h"
 #include "component/com/com_object.h"
+#include "component/com/dispatch_stub.h"
 #include "host/host.h"
 
 namespace com {
 
-// One argument of a late-bound call: a value, passed by value or by reference.
+// One argument of a late-bound call: a value, passed by value or by reference. A text is kept
+// as the caller's view and becomes the call's BSTR directly, without a copy in between.
 struct Arg {
     template <class T> Arg(T&& v) : value(std::forward<T>(v)) {}
+    Arg(std::u16string_view t) : text(t), isText(true) {}
+    Arg(const std::u16string& t) : Arg(std::u16string_view(t)) {}
     host::Variant value;
+    std::u16string_view text;
+    bool isText = false;
     bool byRef = false;
+};
+
+// The name of a host object's member as the contract spells it: a string literal, whose address
+// stays valid while the program runs, so that an object keeps its looked-up ids by the name's
+// address and passes it to GetIDsOfNames as it is.
+class MemberName {
+  public:
+    template <std::size_t N>
+    constexpr MemberName(const char16_t (&name)[N]) noexcept : name_(name, N - 1) {}
+    [[nodiscard]] constexpr std::u16string_view view() const noexcept { return name_; }
+    [[nodiscard]] constexpr const char16_t* c_str() const noexcept { return name_.data(); }
+
+  private:
+    std::u16string_view name_;
 };
 template <class T> Arg byRef(T&& v) {
     Arg a(std::forward<T>(v));
@@ -39,29 +60,45 @@ class Foreign : public virtual host::Object {
     [[nodiscard]] IDispatch* dispatch() const noexcept { return d_.get(); }
     [[nodiscard]] Object* QueryInterface(const host::Guid& iid) noexcept override;
 
+    // The Foreign a host object is, or nullptr. Asked through Interface() with an identifier of
+    // the component's own, which never leaves the process: a virtual call instead of the run-time
+    // type search of a cross cast.
+    static constexpr host::Guid kSelf = host::guid("{63E7AB05-CD99-4D39-9847-F7C6FD48AC08}");
+    [[nodiscard]] void* Interface(const host::Guid& iid) noexcept override {
+        return iid == kSelf ? this : nullptr;
+    }
+    static Foreign* of(host::Object& object) noexcept {
+        return static_cast<Foreign*>(object.Interface(kSelf));
+    }
+
+    // Adapters come and go with every member call; their memory is kept in a few blocks of the
+    // module's own and reused (see foreign.cpp), instead of a round through the process heap.
+    static constexpr std::size_t kBlockSize = 256; // the adapters' size, checked where made
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
+
     // Calls `member` with `kind` (DISPATCH_METHOD, _PROPERTYGET, _PROPERTYPUT, _PROPERTYPUTREF;
     // for a put the value is the last argument) and returns the result.
-    void invoke(std::u16string_view member, WORD kind, std::initializer_list<Arg> args,
+    void invoke(MemberName member, WORD kind, std::initializer_list<Arg> args,
                 VARIANT* result = nullptr);
 
     // The elements of a collection object (For Each: its _NewEnum enumerator).
     std::vector<host::Variant> enumerate();
 
-  protected:
-    template <class R> R get(std::u16string_view member, std::initializer_list<Arg> args = {});
-    template <class R = void>
-    R call(std::u16string_view member, std::initializer_list<Arg> args = {});
-    void let(std::u16string_view member, std::initializer_list<Arg> args) {
-        invoke(member, DISPATCH_PROPERTYPUT, args);
-    }
-    void set(std::u16string_view member, std::initializer_list<Arg> args) {
-        invoke(member, DISPATCH_PROPERTYPUTREF, args);
-    }
-
   private:
-    DISPID dispid(std::u16string_view member);
+    DISPID dispid(MemberName member);
     Ptr<IDispatch> d_;
-    std::vector<std::pair<std::u16string, DISPID>> ids_; // names already looked up
+    // The ids of the members already looked up, by name: the few an adapter's caller uses in a
+    // row of the contract fit in place; more go to the heap.
+    struct KnownId {
+        const char16_t* name;
+        std::size_t length;
+        DISPID id;
+    };
+    static constexpr std::size_t kInPlace = 6;
+    std::array<KnownId, kInPlace> inPlace_{};
+    std::size_t known_ = 0;
+    std::vector<KnownId> more_;
 };
 
 // Converts a call's result to the C++ type the host interface returns.
@@ -78,38 +115,26 @@ template <> host::Ref<host::Object> resultAs(VARIANT& value);
 template <class R> struct ResultOf {
     static R from(VARIANT& v) { return resultAs<R>(v); }
 };
-template <class T> struct ResultOf<host::Ref<T>> {
-    static host::Ref<T> from(VARIANT& v) {
-        return host::query<T>(resultAs<host::Ref<host::Object>>(v));
-    }
-};
-
-template <class R> R Foreign::get(std::u16string_view member, std::initializer_list<Arg> args) {
-    Value result;
-    invoke(member, DISPATCH_PROPERTYGET, args, &result);
-    return ResultOf<R>::from(result.get());
-}
-
-template <class R> R Foreign::call(std::u16string_view member, std::initializer_list<Arg> args) {
-    if constexpr (std::is_void_v<R>) {
-        invoke(member, DISPATCH_METHOD, args);
-    } else {
-        Value result;
-        invoke(member, DISPATCH_METHOD, args, &result);
-        return ResultOf<R>::from(result.get());
-    }
-}
+template <class T> struct ResultOf<host::Ref<T>> { static host::Ref<T> from(VARIANT& v); };
 
 // The adapter of one host interface; its members are in host_adapters.cpp.
 template <class I> class Adapter : public I, public Foreign {
   public:
     using Foreign::Foreign;
     [[nodiscard]] std::string_view TypeName() const noexcept override { return I::kName; }
+    // Its own interface is answered at once, so that query<I> needs no cast through the
+    // virtual base.
+    [[nodiscard]] void* Interface(const host::Guid& iid) noexcept override {
+        return iid == I::kIid ? static_cast<void*>(static_cast<I*>(this)) : Foreign::Interface(iid);
+    }
 };
 
 // A host object for an IDispatch: the native object itself when the IDispatch is one of our
 // dispatch wrappers, else a Foreign that adapts to whatever interface is asked of it.
 host::Ref<host::Object> foreignObject(IDispatch* dispatch);
+// The same, made as the adapter of the interface `likely` when the object offers it: the object
+// the caller will ask for that interface, which then needs no second object.
+host::Ref<host::Object> foreignObject(IDispatch* dispatch, const host::Guid& likely);
 
 // A new adapter (with its first reference, which the caller owns) of the host interface with that
 // IID over `dispatch`, or nullptr when the object does not offer the interface. Interfaces whose
@@ -117,6 +142,40 @@ host::Ref<host::Object> foreignObject(IDispatch* dispatch);
 // them; the identifiers of the other host interfaces are our own, which the host need not know, so
 // their objects are taken on trust and reached by name.
 host::Object* adapterFor(const host::Guid& iid, IDispatch* dispatch);
+// The same adapter as a pointer to the interface with that IID (`I*`, as void*), for callers that
+// know the interface's type: no cast through the virtual base host::Object is needed.
+void* interfaceAdapterFor(const host::Guid& iid, IDispatch* dispatch);
+
+// A host object received from COM as interface T: the native object's T when `dispatch` is one
+// of our dispatch wrappers, else T's adapter when the object offers T. Nothing for nullptr and
+// for an object that does not offer T. Makes the adapter directly, without the Foreign that
+// foreignObject() makes first.
+template <class T> host::Ref<T> foreignAs(IDispatch* dispatch) {
+    if (dispatch == nullptr) {
+        return nullptr;
+    }
+    if (host::Ref<host::Object> native = nativeObject(dispatch)) {
+        return host::query<T>(native);
+    }
+    return host::Ref<T>::adopt(static_cast<T*>(interfaceAdapterFor(T::kIid, dispatch)));
+}
+
+// An object result as interface T: an IDispatch is adapted to T at once (foreignAs), any other
+// value read as an object first.
+template <class T> host::Ref<T> ResultOf<host::Ref<T>>::from(VARIANT& v) {
+    if (V_VT(&v) == VT_DISPATCH) {
+        host::Ref<T> adapted = foreignAs<T>(V_DISPATCH(&v));
+        if (adapted || V_DISPATCH(&v) == nullptr) {
+            return adapted;
+        }
+    }
+    return host::query<T>(resultAs<host::Ref<host::Object>>(v));
+}
+
+// A host object the component created from the host's class `clsid`: the adapter of the class's
+// own interface when the object offers it, so that the caller's query for that interface finds
+// it at once; else as foreignObject() makes it.
+host::Ref<host::Object> createdObject(const host::Guid& clsid, IDispatch* dispatch);
 
 // Creates host objects from the host's class objects (CoGetClassObject), each fetched once and
 // kept while the library lives: CoCreateInstance would look the class up in the registry for

@@ -60,7 +60,7 @@ constexpr WORD dispatchKind(Access access) {
 }
 
 template <class R, Access How, class Args, std::size_t... N>
-R invokeWith(Foreign& target, std::u16string_view member, [[maybe_unused]] std::string_view passing,
+R invokeWith(Foreign& target, MemberName member, [[maybe_unused]] std::string_view passing,
              const Args& args, std::index_sequence<N...> /*unused*/) {
     const std::initializer_list<Arg> list{passed(std::get<N>(args), passing[N])...};
     if constexpr (std::is_void_v<R>) {
@@ -90,7 +90,7 @@ template <class T> struct Elements<std::vector<Ref<T>>> {
 
 // One member of an adapter: the late-bound call of the row.
 template <class R, Access How, class... A>
-R relay(Foreign& target, std::u16string_view member, std::string_view passing, const A&... args) {
+R relay(Foreign& target, MemberName member, std::string_view passing, const A&... args) {
     if constexpr (How == Access::Each) {
         return Elements<R>::from(target.enumerate());
     } else {
@@ -117,7 +117,8 @@ R relay(Foreign& target, std::u16string_view member, std::string_view passing, c
     }
 #define HOST_END(Name)                                                                             \
     }                                                                                              \
-    ;
+    ;                                                                                              \
+    static_assert(sizeof(Name##Adapter) <= Foreign::kBlockSize, "an adapter fits a kept block");
 #include "host/contract.def"
 #undef HOST_INTERFACE
 #undef HOST_CLASS
@@ -127,17 +128,25 @@ R relay(Foreign& target, std::u16string_view member, std::string_view passing, c
 // The adapters by interface identifier.
 struct AdapterRow {
     host::Guid iid;
+    host::Guid clsid;    // of a creatable class; zero for an interface alone
     bool declaredByHost; // the host's own identifier: the object must answer QueryInterface
     host::Object* (*make)(IDispatch*);
+    void* (*makeInterface)(IDispatch*); // the same adapter as its interface I*
 };
 template <class A> host::Object* makeAdapter(IDispatch* d) {
     return new A(d);
 }
+template <class A, class I> void* makeInterface(IDispatch* d) {
+    return static_cast<I*>(new A(d));
+}
 
 constexpr std::array kAdapters{
 #define HOST_INTERFACE(Name, Origin, Iid)                                                          \
-    AdapterRow{Name::kIid, HOST_CAT(HOST_DECLARED_, Origin), &makeAdapter<Name##Adapter>},
-#define HOST_CLASS(Name, Origin, Iid, Clsid) HOST_INTERFACE(Name, Origin, Iid)
+    AdapterRow{Name::kIid, host::Guid{}, HOST_CAT(HOST_DECLARED_, Origin),                         \
+               &makeAdapter<Name##Adapter>, &makeInterface<Name##Adapter, Name>},
+#define HOST_CLASS(Name, Origin, Iid, Clsid)                                                       \
+    AdapterRow{Name::kIid, Name::kClsid, HOST_CAT(HOST_DECLARED_, Origin),                         \
+               &makeAdapter<Name##Adapter>, &makeInterface<Name##Adapter, Name>},
 #define HOST_MEMBER(Interface, How, Name, Result, Params, Passing)
 #define HOST_END(Name)
 #include "host/contract.def"
@@ -147,6 +156,8 @@ constexpr std::array kAdapters{
 #undef HOST_END
 };
 
+namespace {
+
 // A foreign object not yet asked for any interface.
 class Unknown final : public Foreign {
   public:
@@ -155,18 +166,58 @@ class Unknown final : public Foreign {
 
 } // namespace
 
-host::Object* adapterFor(const host::Guid& iid, IDispatch* dispatch) {
+// The row of the host interface with that IID (or of the class with that CLSID) when the object
+// offers it, or nullptr.
+const AdapterRow* offeredRow(const host::Guid& id, IDispatch* dispatch,
+                             host::Guid AdapterRow::*by = &AdapterRow::iid) {
     for (const AdapterRow& r : kAdapters) {
-        if (r.iid != iid) {
+        if (r.*by != id) {
             continue;
         }
         Ptr<IUnknown> offered;
-        if (r.declaredByHost && FAILED(dispatch->QueryInterface(toGuid(iid), offered.outVoid()))) {
+        if (r.declaredByHost &&
+            FAILED(dispatch->QueryInterface(toGuid(r.iid), offered.outVoid()))) {
             return nullptr;
         }
-        return r.make(dispatch);
+        return &r;
     }
     return nullptr;
+}
+
+} // namespace
+
+host::Object* adapterFor(const host::Guid& iid, IDispatch* dispatch) {
+    const AdapterRow* row = offeredRow(iid, dispatch);
+    return row != nullptr ? row->make(dispatch) : nullptr;
+}
+
+void* interfaceAdapterFor(const host::Guid& iid, IDispatch* dispatch) {
+    const AdapterRow* row = offeredRow(iid, dispatch);
+    return row != nullptr ? row->makeInterface(dispatch) : nullptr;
+}
+
+namespace {
+
+// The adapter of the row `by` finds with `id` when the object offers it, else what
+// foreignObject() makes.
+host::Ref<host::Object> adaptedAs(const host::Guid& id, host::Guid AdapterRow::*by,
+                                  IDispatch* dispatch) {
+    if (dispatch == nullptr || id == host::Guid{} || nativeObject(dispatch)) {
+        return foreignObject(dispatch);
+    }
+    const AdapterRow* row = offeredRow(id, dispatch, by);
+    return row != nullptr ? host::Ref<host::Object>::adopt(row->make(dispatch))
+                          : foreignObject(dispatch);
+}
+
+} // namespace
+
+host::Ref<host::Object> createdObject(const host::Guid& clsid, IDispatch* dispatch) {
+    return adaptedAs(clsid, &AdapterRow::clsid, dispatch);
+}
+
+host::Ref<host::Object> foreignObject(IDispatch* dispatch, const host::Guid& likely) {
+    return adaptedAs(likely, &AdapterRow::iid, dispatch);
 }
 
 host::Ref<host::Object> foreignObject(IDispatch* dispatch) {

@@ -17,6 +17,15 @@ class KeptTypeInfos {
         ReleaseSRWLockExclusive(&lock_);
         return hr;
     }
+    bool has(REFIID iid) noexcept {
+        AcquireSRWLockShared(&lock_);
+        bool found = false;
+        for (const Slot& slot : slots_) {
+            found = found || (slot.info != nullptr && slot.iid == iid);
+        }
+        ReleaseSRWLockShared(&lock_);
+        return found;
+    }
     void releaseAll() noexcept {
         AcquireSRWLockExclusive(&lock_);
         for (Slot& slot : slots_) {
@@ -75,6 +84,14 @@ HRESULT hostTypeInfo(REFGUID libid, REFIID iid, ITypeInfo** out) {
     }
     *out = nullptr;
     return kept().get(libid, iid, out);
+}
+
+HRESULT hostTypeInfoReady(REFGUID libid, REFIID iid) noexcept {
+    if (kept().has(iid)) {
+        return S_OK;
+    }
+    Ptr<ITypeInfo> info;
+    return hostTypeInfo(libid, iid, info.out());
 }
 
 void releaseHostTypeInfos() noexcept {

@@ -21,6 +21,9 @@ namespace com {
 // loaded on first use and kept until the module may unload: a failure to load it is not kept,
 // so a library registered later is found.
 HRESULT hostTypeInfo(REFGUID libid, REFIID iid, ITypeInfo** out);
+// Whether the type description of `iid` can be had (kept, or loaded now and kept): a call that
+// does not need it fails as the calls that do would.
+HRESULT hostTypeInfoReady(REFGUID libid, REFIID iid) noexcept;
 // Lets go of the kept type descriptions; called when DllCanUnloadNow allows unloading, when no
 // object of the module is left to use them.
 void releaseHostTypeInfos() noexcept;
@@ -74,9 +77,20 @@ class TypedDispatch : public RefCounted<Derived, Also<Interface, DefaultIid>, IS
         }
         return hr;
     }
+    // A class that dispatches some calls itself (`callsDirectly` says which, `invokeDirectly`
+    // makes them) leaves only the others to DispInvoke; see direct_invoke.h.
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID /*iid*/, LCID /*lcid*/, WORD flags,
                                      DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo,
                                      UINT* argError) override {
+        if constexpr (requires(Derived & d, const DISPPARAMS& p) {
+                          d.callsDirectly(id, flags, p);
+                      }) {
+            auto& self = *static_cast<Derived*>(this);
+            if (params != nullptr && self.callsDirectly(id, flags, *params)) {
+                const HRESULT ready = hostTypeInfoReady(Lib, __uuidof(Interface));
+                return FAILED(ready) ? ready : self.invokeDirectly(id, *params, result, excepInfo);
+            }
+        }
         Ptr<ITypeInfo> info;
         const HRESULT hr = hostTypeInfo(Lib, __uuidof(Interface), info.out());
         return FAILED(hr) ? hr
