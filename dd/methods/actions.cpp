@@ -12,7 +12,6 @@ namespace {
 
 constexpr Frame kPlainFrame{};
 
-constexpr Local kStatusOnly[] = {Local::status};
 constexpr Handling kResponseCodeHandling[] = {Handling::responseCode};
 constexpr Frame kResetWaitFrame{kStatusOnly, kResponseCodeHandling};
 

@@ -31,6 +31,9 @@ enum class Local : std::uint8_t { rc, varid, status, fval, disp_string1, slen1 }
 // The handling services, each always called with mask 255 (where it has one) and action 0.
 enum class Handling : std::uint8_t { responseCode, commStatus, deviceStatus, noDevice };
 
+// The locals of a body that declares only the status buffer.
+inline constexpr Local kStatusOnly[] = {Local::status};
+
 // What a body declares: its locals in declaration order and its handling settings in the order
 // it makes them. The status and display buffers exist exactly when their locals are declared.
 struct Frame {

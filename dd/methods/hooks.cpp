@@ -11,7 +11,6 @@ namespace {
 
 constexpr Handling kDownloadHandling[] = {Handling::commStatus, Handling::noDevice};
 constexpr Frame kDownloadFrame{{}, kDownloadHandling};
-constexpr Local kStatusOnly[] = {Local::status};
 constexpr Frame kPreDownloadFrame{kStatusOnly, kDownloadHandling};
 
 constexpr Handling kResetFlagHandling[] = {Handling::responseCode, Handling::noDevice,

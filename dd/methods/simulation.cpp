@@ -12,7 +12,6 @@ namespace {
 constexpr Handling kLoopHandling[] = {Handling::responseCode, Handling::commStatus,
                                       Handling::deviceStatus};
 
-constexpr Local kStatusOnly[] = {Local::status};
 constexpr Frame kSimulationFrame{kStatusOnly, kLoopHandling};
 
 constexpr Local kReadoutLocals[] = {Local::rc, Local::varid, Local::status};

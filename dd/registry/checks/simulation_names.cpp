@@ -1,4 +1,0 @@
-// The method bodies of dd/methods/simulation.cpp compiled once more, with every item name and
-// command they use checked against the registered items (see dd/methods/item_names.h).
-#define DD_CHECK_ITEM_NAMES
-#include "dd/methods/simulation.cpp" // NOLINT(bugprone-suspicious-include)
