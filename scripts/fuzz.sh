@@ -26,7 +26,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 cmake --build "$build" -j"${TESSARO_FUZZ_JOBS:-2}" >/dev/null
 
-export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1
+export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:max_uar_stack_size_log=16
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 targets=(host_text data_model method_run hart_frames hartip_server collection automation)
 for t in "${targets[@]}"; do
