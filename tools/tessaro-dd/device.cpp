@@ -18,6 +18,7 @@
 #include "sim/responder.h"
 #include "substitute/dataset.h"
 #include "substitute/live_link.h"
+#include "verb.h"
 
 namespace tool {
 
@@ -440,22 +441,35 @@ DeviceVerbs::DeviceVerbs(CLI::App& app, Options& options) : s_(std::make_unique<
     s_->identity = app.get_subcommand("identity");
     s_->tree = app.get_subcommand("tree");
     s_->run = app.get_subcommand("run");
-    s_->read = app.add_subcommand("read", "Read variables from the device (--device)");
-    s_->read->add_option("VAR", s_->names, "Variable names")->required();
-    s_->write = app.add_subcommand("write", "Write variables to the device (--device)");
-    s_->write->add_option("ASSIGNMENT", s_->names, "VAR=VALUE")->required();
-    s_->upload = app.add_subcommand("upload", "Read the device's whole data set (--device)");
-    s_->upload->add_option("--out", s_->file, "Write the data set to FILE.json");
-    s_->download =
-        app.add_subcommand("download", "Write a data set to the device, with its hooks (--device)");
-    s_->download->add_option("FILE", s_->file, "Data set from upload")->required();
-    s_->monitor = app.add_subcommand("monitor", "Poll PV, current and status (--device)");
-    s_->monitor->add_flag("--csv", s_->csv, "Comma-separated values for plotting");
-    s_->monitor->add_option("--count", s_->count, "Stop after N polls (default: until Ctrl-C)");
-    s_->monitor->add_option("--interval", s_->interval, "Seconds between polls (default 1)");
-    s_->frame = app.add_subcommand("frame", "Request and reply layout of a command (offline)");
-    s_->frame->add_option("CMD", s_->frameCommand, "Command number")->required();
-    s_->frame->add_option("--transaction", s_->frameTransaction, "Transaction number");
+    State& s = *s_;
+    s.read =
+        addVerb(app, "read", "Read variables from the device (--device)", [&s](CLI::App& verb) {
+            verb.add_option("VAR", s.names, "Variable names")->required();
+        });
+    s.write =
+        addVerb(app, "write", "Write variables to the device (--device)", [&s](CLI::App& verb) {
+            verb.add_option("ASSIGNMENT", s.names, "VAR=VALUE")->required();
+        });
+    s.upload =
+        addVerb(app, "upload", "Read the device's whole data set (--device)", [&s](CLI::App& verb) {
+            verb.add_option("--out", s.file, "Write the data set to FILE.json");
+        });
+    s.download =
+        addVerb(app, "download", "Write a data set to the device, with its hooks (--device)",
+                [&s](CLI::App& verb) {
+                    verb.add_option("FILE", s.file, "Data set from upload")->required();
+                });
+    s.monitor =
+        addVerb(app, "monitor", "Poll PV, current and status (--device)", [&s](CLI::App& verb) {
+            verb.add_flag("--csv", s.csv, "Comma-separated values for plotting");
+            verb.add_option("--count", s.count, "Stop after N polls (default: until Ctrl-C)");
+            verb.add_option("--interval", s.interval, "Seconds between polls (default 1)");
+        });
+    s.frame = addVerb(
+        app, "frame", "Request and reply layout of a command (offline)", [&s](CLI::App& verb) {
+            verb.add_option("CMD", s.frameCommand, "Command number")->required();
+            verb.add_option("--transaction", s.frameTransaction, "Transaction number");
+        });
 
     options.attach = [this](substitute::Host& host) {
         if (url_.empty()) {

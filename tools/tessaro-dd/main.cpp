@@ -19,6 +19,7 @@
 #include "session.h"
 #include "simulate.h"
 #include "tree.h"
+#include "verb.h"
 
 namespace {
 
@@ -157,58 +158,66 @@ int run(int argc, char** argv) {
                        std::to_string(dd::kFactoryUnlockCode) + ")");
 
     std::string menuId;
-    auto* identityCmd = app.add_subcommand("identity", "The IKernelInformation answers");
-    identityCmd->add_option("--menu-id", menuId,
+    auto* identityCmd =
+        tool::addVerb(app, "identity", "The IKernelInformation answers", [&](CLI::App& verb) {
+            verb.add_option("--menu-id", menuId,
                             "Ask StdMenuEntry, ExtMenuEntry and GetExtMenuDescription for one id");
+        });
 
     std::string kind;
     std::string name;
-    auto* listCmd = app.add_subcommand("list", "Registered names of a kind, in registration order");
-    listCmd
-        ->add_option("KIND", kind,
-                     "variables, commands, menus, methods, relations, arrays, collections")
-        ->required();
+    auto* listCmd = tool::addVerb(
+        app, "list", "Registered names of a kind, in registration order", [&](CLI::App& verb) {
+            verb.add_option("KIND", kind,
+                            "variables, commands, menus, methods, relations, arrays, collections")
+                ->required();
+        });
 
     bool json = false;
-    auto* showCmd =
-        app.add_subcommand("show", "One item as the host holds it after its Compute call");
-    showCmd
-        ->add_option("KIND", kind, "variable, command, menu, method, relation, array, collection")
-        ->required();
-    showCmd->add_option("NAME", name, "The item's name")->required();
-    showCmd->add_flag("--json", json, "Print JSON");
+    auto* showCmd = tool::addVerb(
+        app, "show", "One item as the host holds it after its Compute call", [&](CLI::App& verb) {
+            verb.add_option("KIND", kind,
+                            "variable, command, menu, method, relation, array, collection")
+                ->required();
+            verb.add_option("NAME", name, "The item's name")->required();
+            verb.add_flag("--json", json, "Print JSON");
+        });
 
     // Options of a method run, taken by `run` and by `journal ExecuteMethodBody`.
     tool::RunOptions run;
     std::string abortAt;
-    const auto methodRunOptions = [&](CLI::App* cmd) {
-        cmd->add_option("--answer", run.answers, "Answer for the next prompt (repeatable)")
+    const auto methodRunOptions = [&](CLI::App& cmd) {
+        cmd.add_option("--answer", run.answers, "Answer for the next prompt (repeatable)")
             ->expected(1)
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-        cmd->add_option("--abort-at", abortAt, "Make Status non-zero at the Nth checked service");
-        cmd->add_option("--response", run.responses, "Response code for a command (CMD=CODE)")
+        cmd.add_option("--abort-at", abortAt, "Make Status non-zero at the Nth checked service");
+        cmd.add_option("--response", run.responses, "Response code for a command (CMD=CODE)")
             ->expected(1)
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     };
 
     std::string member;
-    auto* journalCmd =
-        app.add_subcommand("journal", "The host calls one IDDDataModel member makes");
-    journalCmd->add_option("MEMBER", member, "IDDDataModel member, e.g. ComputeVarAttrs")
-        ->required();
-    journalCmd->add_option("NAME", name, "Item name for Compute... members and method bodies");
-    methodRunOptions(journalCmd);
+    auto* journalCmd = tool::addVerb(
+        app, "journal", "The host calls one IDDDataModel member makes", [&](CLI::App& verb) {
+            verb.add_option("MEMBER", member, "IDDDataModel member, e.g. ComputeVarAttrs")
+                ->required();
+            verb.add_option("NAME", name, "Item name for Compute... members and method bodies");
+            methodRunOptions(verb);
+        });
 
     bool offline = false;
-    auto* treeCmd = app.add_subcommand("tree", "The menu tree from root_menu (or MENU)");
-    treeCmd->add_option("MENU", name, "Menu to start from");
-    treeCmd->add_flag("--offline", offline, "Start at offline_root_menu");
+    auto* treeCmd =
+        tool::addVerb(app, "tree", "The menu tree from root_menu (or MENU)", [&](CLI::App& verb) {
+            verb.add_option("MENU", name, "Menu to start from");
+            verb.add_flag("--offline", offline, "Start at offline_root_menu");
+        });
 
-    auto* runCmd = app.add_subcommand("run", "Run a method against the substitute host");
-    runCmd->add_option("METHOD", name, "Method name")->required();
-    methodRunOptions(runCmd);
-    runCmd->add_flag("--no-wait", run.noWait, "Do not wait during delays");
-    runCmd->add_flag("--journal", run.journal, "Print the journal of the run instead");
+    tool::addVerb(app, "run", "Run a method against the substitute host", [&](CLI::App& verb) {
+        verb.add_option("METHOD", name, "Method name")->required();
+        methodRunOptions(verb);
+        verb.add_flag("--no-wait", run.noWait, "Do not wait during delays");
+        verb.add_flag("--journal", run.journal, "Print the journal of the run instead");
+    });
 
     tool::DeviceVerbs device(app, options);
     tool::SimulateVerb simulate(app);

@@ -1,15 +1,19 @@
 #include "serve.h"
 
 #include "edge.h"
+#include "verb.h"
 
 namespace tool {
 
 ServeVerb::ServeVerb(CLI::App& app, Options& options) : options_(options) {
-    command_ = app.add_subcommand(
-        "serve", "The device browser: a local web page with the menus, values, methods and trend");
-    command_->add_option("--listen", listen_,
-                         "Address and port to listen on (default 127.0.0.1:8080; port 0 picks "
-                         "a free one)");
+    command_ =
+        addVerb(app, "serve",
+                "The device browser: a local web page with the menus, values, methods and trend",
+                [this](CLI::App& verb) {
+                    verb.add_option("--listen", listen_,
+                                    "Address and port to listen on (default 127.0.0.1:8080; port 0 "
+                                    "picks a free one)");
+                });
 }
 
 std::optional<int> ServeVerb::dispatch(const std::string& deviceUrl, char** commandLine) {

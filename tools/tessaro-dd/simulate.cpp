@@ -14,6 +14,7 @@
 #include "link/signals.h"
 #include "session.h"
 #include "sim/responder.h"
+#include "verb.h"
 
 namespace tool {
 namespace {
@@ -55,18 +56,21 @@ std::string readFile(const std::string& path) {
 } // namespace
 
 SimulateVerb::SimulateVerb(CLI::App& app) {
-    command_ = app.add_subcommand("simulate", "Serve simulated transmitters on HART-IP or a "
-                                              "serial port until stopped");
-    command_->add_option("--listen", listen_, "HART-IP address and port (default 127.0.0.1:5094)");
-    command_->add_flag("--no-hartip", noHartIp_, "Serve on the serial port only");
-    command_->add_option("--serial", serial_, "Also answer on this serial port (e.g. a pty)");
-    command_->add_option("--devices", devices_, "Simulated devices at distinct addresses (1)")
-        ->check(CLI::Range(1, kMostDevices));
-    command_->add_option("--capture", capture_, "Write the HART-IP traffic to FILE.pcap");
-    command_->add_option("--state", state_,
-                         "Load the first device's state from FILE.json and save it on stop");
-    command_->add_option("--for", seconds_, "Stop after this many seconds (default: Ctrl-C)")
-        ->check(CLI::Range(0.0, 1e6));
+    command_ = addVerb(
+        app, "simulate", "Serve simulated transmitters on HART-IP or a serial port until stopped",
+        [this](CLI::App& verb) {
+            verb.add_option("--listen", listen_,
+                            "HART-IP address and port (default 127.0.0.1:5094)");
+            verb.add_flag("--no-hartip", noHartIp_, "Serve on the serial port only");
+            verb.add_option("--serial", serial_, "Also answer on this serial port (e.g. a pty)");
+            verb.add_option("--devices", devices_, "Simulated devices at distinct addresses (1)")
+                ->check(CLI::Range(1, kMostDevices));
+            verb.add_option("--capture", capture_, "Write the HART-IP traffic to FILE.pcap");
+            verb.add_option("--state", state_,
+                            "Load the first device's state from FILE.json and save it on stop");
+            verb.add_option("--for", seconds_, "Stop after this many seconds (default: Ctrl-C)")
+                ->check(CLI::Range(0.0, 1e6));
+        });
 }
 
 std::optional<int> SimulateVerb::dispatch() {
