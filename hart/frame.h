@@ -65,6 +65,56 @@ class FrameError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A frame that the parser has checked (delimiter, byte count, check byte), read where it
+// arrived: its data is a view into those bytes, not a copy. Valid while they are.
+struct FrameView {
+    FrameType type = FrameType::Request;
+    Address address;
+    std::uint8_t command = 0;
+    std::span<const std::uint8_t> data;
+
+    // The view of a frame already read; its data is the frame's own.
+    static FrameView of(const Frame& frame);
+};
+
+// Builds one frame straight into a caller's bytes: preambles and header at once, then the
+// data, then the byte count and the check byte, which is taken from the bytes as they are
+// written instead of read back from `out`.
+class FrameWriter {
+  public:
+    // Throws FrameError when `out` cannot hold the preambles, the header and the check byte.
+    FrameWriter(std::span<std::uint8_t> out, FrameType type, const Address& address,
+                std::uint8_t command, int preambles = 0);
+
+    // Data bytes written so far.
+    [[nodiscard]] std::size_t count() const { return count_; }
+    // Data bytes that still fit: the frame's 255 and `out`, whichever ends first.
+    [[nodiscard]] std::size_t room() const { return room_ - count_; }
+    // Throws FrameError when the data would exceed 255 bytes or `out`.
+    void append(std::span<const std::uint8_t> more);
+    void append(std::uint8_t byte);
+    // For code that writes data in place: where the next data byte goes. After writing `n`
+    // bytes (at most room()) the caller commits them with their bytes XORed (`check`).
+    [[nodiscard]] std::uint8_t* next() const { return data_ + count_; }
+    void commit(std::size_t n, std::uint8_t check) {
+        count_ += n;
+        check_ ^= check;
+    }
+    // Drops the data written so far (the header stays).
+    void clear();
+    // Writes the byte count and the check byte; returns the bytes of the whole frame, preambles
+    // included.
+    std::size_t finish();
+
+  private:
+    std::uint8_t* data_;
+    std::size_t lead_; // bytes before the data: preambles, header, byte count
+    std::size_t room_; // data bytes that fit
+    std::size_t count_ = 0;
+    std::uint8_t check_ = 0; // the header's and the data's bytes, XORed
+    std::uint8_t headerCheck_ = 0;
+};
+
 // Writes the frame after `preambles` bytes 0xFF into `out` and returns the bytes written.
 // Throws FrameError when `out` is too small.
 std::size_t encode(const Frame& frame, int preambles, std::span<std::uint8_t> out);
@@ -78,6 +128,8 @@ Frame decode(std::span<const std::uint8_t> bytes);
 // The same into a frame kept from one transaction to the next: its data bytes past the new
 // count are not cleared. A frame that cannot be read leaves `out` unchanged.
 void decode(std::span<const std::uint8_t> bytes, Frame& out);
+// Reads and checks the frame as decode does, with the same messages, without copying its data.
+FrameView parse(std::span<const std::uint8_t> bytes);
 
 // For a byte stream that starts at a delimiter: the length of the whole frame once its
 // header is complete, std::nullopt while more bytes are needed. Throws FrameError for a byte
