@@ -1,18 +1,15 @@
 #include "hart/frame.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace hart {
 namespace {
 
-constexpr std::uint8_t kLongAddressBit = 0x80;
 constexpr std::uint8_t kExpansionBits = 0x60;
 constexpr std::uint8_t kPhysicalLayerBits = 0x18;
 constexpr std::uint8_t kFrameTypeBits = 0x07;
-constexpr std::uint8_t kMasterBit = 0x80;
-constexpr std::uint8_t kBurstBit = 0x40;
-constexpr std::uint8_t kPreamble = 0xFF;
 
 std::size_t addressSize(bool isLong) {
     return isLong ? 5 : 1;
@@ -100,62 +97,42 @@ void Frame::append(std::uint8_t byte) {
 
 std::uint8_t checkByte(std::span<const std::uint8_t> bytes) {
     // Eight bytes at a time, folded at the end: a frame is short, and a wide loop's set-up
-    // would cost more than it saves.
+    // would cost more than it saves. XOR does not care where a byte sits in the word.
+    const auto word = [&](std::size_t at) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, bytes.data() + at, 8);
+        return w;
+    };
+    const std::size_t n = bytes.size();
     std::uint64_t wide = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, bytes.data() + i, 8);
-        wide ^= word;
+    if (n >= 8) {
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            wide ^= word(i);
+        }
+        if (i < n) {
+            // The last bytes as the word that ends with them, less the bytes counted already.
+            const auto counted = static_cast<unsigned>(8 * (8 - (n - i)));
+            const std::uint64_t last = word(n - 8);
+            wide ^= std::endian::native == std::endian::little ? last >> counted : last << counted;
+        }
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            wide ^= bytes[i];
+        }
     }
     wide ^= wide >> 32;
     wide ^= wide >> 16;
     wide ^= wide >> 8;
-    auto x = static_cast<std::uint8_t>(wide);
-    for (; i < bytes.size(); ++i) {
-        x ^= bytes[i];
-    }
-    return x;
+    return static_cast<std::uint8_t>(wide);
 }
 
 FrameView FrameView::of(const Frame& frame) {
     return {frame.type, frame.address, frame.command, frame.data()};
 }
 
-FrameWriter::FrameWriter(std::span<std::uint8_t> out, FrameType type, const Address& address,
-                         std::uint8_t command, int preambles) {
-    const std::size_t lead = preambles > 0 ? static_cast<std::size_t>(preambles) : 0;
-    // Delimiter, address, command and byte count before the data; the check byte after it.
-    const std::size_t header = 1 + addressSize(address.isLong) + 2;
-    if (out.size() < lead + header + 1) {
-        throw FrameError("frame buffer too small");
-    }
-    std::uint8_t* at = out.data();
-    std::memset(at, kPreamble, lead);
-    at += lead;
-    std::uint8_t check = 0;
-    const auto put = [&](std::uint8_t byte) {
-        *at++ = byte;
-        check ^= byte;
-    };
-    put(static_cast<std::uint8_t>((address.isLong ? kLongAddressBit : 0) |
-                                  static_cast<std::uint8_t>(type)));
-    const auto flags = static_cast<std::uint8_t>((address.primaryMaster ? kMasterBit : 0) |
-                                                 (address.burst ? kBurstBit : 0));
-    if (address.isLong) {
-        put(static_cast<std::uint8_t>(flags | (address.unique[0] & 0x3F)));
-        for (std::size_t i = 1; i < 5; ++i) {
-            put(address.unique[i]);
-        }
-    } else {
-        put(static_cast<std::uint8_t>(flags | (address.polling & 0x3F)));
-    }
-    put(command);
-    data_ = at + 1; // past the byte count, written by finish()
-    lead_ = lead + header;
-    room_ = std::min(kMaxData, out.size() - lead_ - 1);
-    check_ = check;
-    headerCheck_ = check;
+void FrameWriter::tooSmall() {
+    throw FrameError("frame buffer too small");
 }
 
 void FrameWriter::append(std::span<const std::uint8_t> more) {
@@ -174,13 +151,6 @@ void FrameWriter::append(std::uint8_t byte) {
 void FrameWriter::clear() {
     count_ = 0;
     check_ = headerCheck_;
-}
-
-std::size_t FrameWriter::finish() {
-    const auto count = static_cast<std::uint8_t>(count_);
-    data_[-1] = count;
-    data_[count_] = static_cast<std::uint8_t>(check_ ^ count);
-    return lead_ + count_ + 1;
 }
 
 std::size_t encode(const Frame& frame, int preambles, std::span<std::uint8_t> out) {

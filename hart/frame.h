@@ -4,6 +4,7 @@
 // requests allocates nothing per frame.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +46,13 @@ inline constexpr int kDefaultPreambles = 5;
 // Delimiter, five address bytes, command, byte count, data, check byte.
 inline constexpr std::size_t kMaxFrame = 1 + 5 + 1 + 1 + kMaxData + 1;
 
+// The delimiter's long-address bit, the master and burst bits of the first address byte, and
+// the preamble byte.
+inline constexpr std::uint8_t kLongAddressBit = 0x80;
+inline constexpr std::uint8_t kMasterBit = 0x80;
+inline constexpr std::uint8_t kBurstBit = 0x40;
+inline constexpr std::uint8_t kPreamble = 0xFF;
+
 struct Frame {
     FrameType type = FrameType::Request;
     Address address;
@@ -83,8 +91,43 @@ struct FrameView {
 class FrameWriter {
   public:
     // Throws FrameError when `out` cannot hold the preambles, the header and the check byte.
+    // Inline: a device writes one per answer, and the header is a handful of stores.
     FrameWriter(std::span<std::uint8_t> out, FrameType type, const Address& address,
-                std::uint8_t command, int preambles = 0);
+                std::uint8_t command, int preambles = 0) {
+        const std::size_t lead = preambles > 0 ? static_cast<std::size_t>(preambles) : 0;
+        // Delimiter, address, command and byte count before the data; the check byte after it.
+        const std::size_t header = address.isLong ? 8 : 4;
+        if (out.size() < lead + header + 1) {
+            tooSmall();
+        }
+        std::uint8_t* at = out.data();
+        for (std::size_t i = 0; i < lead; ++i) {
+            *at++ = kPreamble;
+        }
+        const auto flags = static_cast<std::uint8_t>((address.primaryMaster ? kMasterBit : 0) |
+                                                     (address.burst ? kBurstBit : 0));
+        std::uint8_t check = 0;
+        const auto put = [&](std::uint8_t byte) {
+            *at++ = byte;
+            check ^= byte;
+        };
+        put(static_cast<std::uint8_t>((address.isLong ? kLongAddressBit : 0) |
+                                      static_cast<std::uint8_t>(type)));
+        if (address.isLong) {
+            put(static_cast<std::uint8_t>(flags | (address.unique[0] & 0x3F)));
+            for (std::size_t i = 1; i < 5; ++i) {
+                put(address.unique[i]);
+            }
+        } else {
+            put(static_cast<std::uint8_t>(flags | (address.polling & 0x3F)));
+        }
+        put(command);
+        data_ = at + 1; // past the byte count, written by finish()
+        lead_ = lead + header;
+        room_ = std::min(kMaxData, out.size() - lead_ - 1);
+        check_ = check;
+        headerCheck_ = check;
+    }
 
     // Data bytes written so far.
     [[nodiscard]] std::size_t count() const { return count_; }
@@ -104,9 +147,16 @@ class FrameWriter {
     void clear();
     // Writes the byte count and the check byte; returns the bytes of the whole frame, preambles
     // included.
-    std::size_t finish();
+    std::size_t finish() {
+        const auto count = static_cast<std::uint8_t>(count_);
+        data_[-1] = count;
+        data_[count_] = static_cast<std::uint8_t>(check_ ^ count);
+        return lead_ + count_ + 1;
+    }
 
   private:
+    [[noreturn]] static void tooSmall();
+
     std::uint8_t* data_;
     std::size_t lead_; // bytes before the data: preambles, header, byte count
     std::size_t room_; // data bytes that fit

@@ -148,6 +148,8 @@ Plan::Plan(const ItemList& list) : list_(list) {
         s.width = item.size;
         if (item.variable != kNoVariable) {
             variables_ = std::max<std::uint16_t>(variables_, item.variable + 1U);
+        } else if (item.encoding != Encoding::Constant) {
+            everyValueIsAVariable_ = false;
         }
         const bool masked = item.mask != 0;
         needed_ = std::max<std::uint16_t>(
@@ -197,6 +199,7 @@ Plan::Plan(const ItemList& list) : list_(list) {
 
 template <class ValueOf>
 bool Plan::encodeSteps(std::uint8_t* to, ValueOf&& valueOf, std::uint8_t& check) const {
+    const Runs run = runs();
     // Every step XORs what it stores into one word, folded at the end: each item owns its bytes,
     // and masked items sharing a byte own disjoint bits of it.
     std::uint32_t x = 0;
@@ -292,13 +295,18 @@ void Plan::encodeFromInto(std::span<const Value> variables, Out& out, const Cont
                                 std::to_string(variables.size()));
     }
     std::uint8_t check = 0;
+    const Value* const from = variables.data();
     if (!walkOnly_ && length_ <= roomIn(out) &&
-        encodeSteps(
-            nextByte(out),
-            [from = variables.data()](const Step& s) -> const Value& {
-                return s.variable != kNoVariable ? from[s.variable] : kNoValue;
-            },
-            check)) {
+        (everyValueIsAVariable_
+             ? encodeSteps(
+                   nextByte(out),
+                   [from](const Step& s) -> const Value& { return from[s.variable]; }, check)
+             : encodeSteps(
+                   nextByte(out),
+                   [from](const Step& s) -> const Value& {
+                       return s.variable != kNoVariable ? from[s.variable] : kNoValue;
+                   },
+                   check))) {
         commitTo(out, length_, check);
         return;
     }
@@ -333,6 +341,7 @@ void Plan::decodeItems(std::span<const std::uint8_t> data, std::span<Value> valu
     }
     const std::uint8_t* const from = data.data();
     Value* const to = values.data();
+    const Runs run = runs();
     for (const Step& s : run(Op::Constant)) {
         setNumber(to[s.item], from[s.offset]);
     }
@@ -372,6 +381,7 @@ void Plan::decode(std::span<const std::uint8_t> data, DecodedValues& out, const 
     }
     const std::uint8_t* const from = data.data();
     double* const to = out.numbers.data();
+    const Runs run = runs();
     for (const Step& s : run(Op::Constant)) {
         to[s.item] = from[s.offset];
     }

@@ -85,16 +85,24 @@ class Plan {
         std::uint16_t offset = 0;  // in the data field
         std::uint16_t variable = kNoVariable;
     };
-    // The steps of one operation, in the order of their items.
-    [[nodiscard]] std::span<const Step> run(Op op) const {
-        const auto at = static_cast<std::size_t>(op);
-        return {steps_.data() + runs_[at], steps_.data() + runs_[at + 1]};
-    }
+    // The steps by operation, with the bounds of each run copied out of the plan: a byte stored
+    // through a frame may alias the plan, and the compiler would read them again after each store.
+    struct Runs {
+        const Step* steps;
+        std::array<std::uint8_t, kOps + 1> bounds;
+        // The steps of one operation, in the order of their items.
+        [[nodiscard]] std::span<const Step> operator()(Op op) const {
+            const auto at = static_cast<std::size_t>(op);
+            return {steps + bounds[at], steps + bounds[at + 1]};
+        }
+    };
+    [[nodiscard]] Runs runs() const { return {steps_.data(), runs_}; }
 
     // Runs the steps into `to`; false where the walk would refuse a value. `check` gets the
     // XOR of the bytes written, folded to one byte.
     template <class ValueOf>
-    bool encodeSteps(std::uint8_t* to, ValueOf&& valueOf, std::uint8_t& check) const;
+    [[gnu::always_inline]] inline bool encodeSteps(std::uint8_t* to, ValueOf&& valueOf,
+                                                   std::uint8_t& check) const;
 
     ItemList list_;
     // Grouped by operation, so that each run is a loop of its own without a dispatch per item:
@@ -109,6 +117,8 @@ class Plan {
     std::uint16_t variables_ = 0;
     // Bit i set: item i decodes to a text.
     std::uint16_t textItems_ = 0;
+    // Every step that reads a value reads a variable (items without one read an empty value).
+    bool everyValueIsAVariable_ = true;
     // An item no step carries (an unresolved reference, or an odd combination of encoding, mask
     // and size): the plan leaves the whole list to the generic walk.
     bool walkOnly_ = false;
