@@ -66,7 +66,7 @@ struct HartIpClient::Impl {
 
     asio::ip::address resolve() {
         asio::error_code ec;
-        const auto literal = asio::ip::make_address(host, ec);
+        auto literal = asio::ip::make_address(host, ec);
         if (!ec) {
             return literal;
         }

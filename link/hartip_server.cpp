@@ -475,13 +475,13 @@ void HartIpServer::stop() {
     impl_->io.stop();
 }
 
-void serveHartIp(Responder responder, HartIpServerOptions options, std::stop_token stop) {
+void serveHartIp(Responder responder, HartIpServerOptions options, const std::stop_token& stop) {
     HartIpServer server(std::move(responder), std::move(options));
     const std::stop_callback onStop(stop, [&server] { server.stop(); });
     server.run();
 }
 
-Responder synchronized(Responder responder) {
+Responder synchronized(const Responder& responder) {
     return responder.synchronized();
 }
 

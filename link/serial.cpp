@@ -184,8 +184,8 @@ void SerialChannel::setRequestPreambles(int count) {
     impl_->options.preambles = std::clamp(count, 2, 64);
 }
 
-void serveSerial(const std::string& path, Responder responder, SerialServeOptions options,
-                 std::stop_token stop) {
+void serveSerial(const std::string& path, const Responder& responder, SerialServeOptions options,
+                 const std::stop_token& stop) {
     asio::io_context io;
     asio::serial_port port(io);
     openPort(port, path);
