@@ -43,13 +43,15 @@ hart::Frame request(const hart::Address& to, std::uint8_t command) {
     benchmark::ClobberMemory();
 }
 
-// One command-3 transaction through the codec on both sides: the host encodes the request's
-// items and frames it, the device reads the frame and the request's items and encodes the
-// reply's items from its values, the host reads the reply frame and decodes its items into
-// values. Each side runs the transaction's plan, compiled once as the device compiles its own.
-// The reference copies the same bytes (the request and the reply frame) once each.
-// The device's whole answer (its process model and command handling included) is counted
-// apart, for the allocations it makes.
+// One command-3 transaction through the codec on both sides: the host writes the request frame
+// straight into the wire bytes with its items, the device reads and checks the frame where it
+// arrived, decodes the request's items and writes its reply frame in place from its values,
+// the host reads and checks the reply frame where it arrived and decodes its items. Each side
+// runs the transaction's plan, compiled once as the device compiles its own. The reference
+// copies the same bytes (the request and the reply frame) once each.
+// The device's whole answer (its process model and command handling included, read from and
+// written into wire bytes as the transports ask for it) is counted apart, for the allocations
+// it makes.
 void codecCase(benchmark::State& state) {
     sim::Device device(definitions());
     device.clock = [] { return 0.0; };
@@ -58,37 +60,33 @@ void codecCase(benchmark::State& state) {
     const hart::Context asked{3, t.number, "request"};
     const hart::Context answered{3, t.number, "reply"};
     std::array<hart::Value, hart::kMaxItems> values{};
+    hart::DecodedValues decoded;
     std::array<std::uint8_t, hart::kMaxFrame> wire{};
     std::array<std::uint8_t, hart::kMaxFrame> copy{};
-    const hart::Frame ask = request(device.longAddress(), 3);
+    const hart::Address to = device.longAddress();
 
+    const hart::Frame ask = request(to, 3);
     const std::size_t requestBytes = hart::encode(ask, 0, wire);
-    const auto sample = device.answer(hart::decode({wire.data(), requestBytes}));
-    const std::size_t replyBytes = hart::encode(*sample, 0, wire);
+    const std::size_t replyBytes =
+        device.answer(hart::parse({wire.data(), requestBytes}), 0, std::span(copy));
     constexpr int kBatch = 1000;
-    // Each side keeps its frames from one transaction to the next, as a link does.
-    hart::Frame out = ask;
-    hart::Frame in;
-    hart::Frame reply;
-    reply.type = hart::FrameType::Reply;
-    hart::Frame back;
     Paired paired;
     for (auto _ : state) {
         paired.iteration(
             state,
             [&] {
                 for (int i = 0; i < kBatch; ++i) {
-                    out.count = 0;
+                    hart::FrameWriter out(wire, hart::FrameType::Request, to, 3);
                     plan.request.encode(values, out, asked);
-                    hart::decode({wire.data(), hart::encode(out, 0, wire)}, in);
-                    plan.request.decode(in.data(), values, asked);
-                    reply.address = in.address;
-                    reply.command = in.command;
-                    reply.count = 0;
+                    const hart::FrameView in = hart::parse({wire.data(), out.finish()});
+                    plan.request.decode(in.data, values, asked);
+                    hart::Address from = in.address;
+                    from.burst = false;
+                    hart::FrameWriter reply(wire, hart::FrameType::Reply, from, in.command);
                     plan.reply.encodeFrom(device.values(), reply, answered, &device);
-                    hart::decode({wire.data(), hart::encode(reply, 0, wire)}, back);
-                    plan.reply.decode(back.data(), values, answered);
-                    benchmark::DoNotOptimize(values);
+                    const hart::FrameView back = hart::parse({wire.data(), reply.finish()});
+                    plan.reply.decode(back.data, decoded, answered);
+                    benchmark::DoNotOptimize(decoded);
                 }
             },
             [&] {
@@ -102,11 +100,14 @@ void codecCase(benchmark::State& state) {
     state.counters["per_transaction_ns"] =
         paired.work() * 1e9 / static_cast<double>(state.iterations() * kBatch);
 
-    const hart::Frame asking = hart::decode(hart::encode(ask));
+    std::array<std::uint8_t, hart::kMaxFrame> asking{};
+    const std::span<const std::uint8_t> requestWire(asking.data(), hart::encode(ask, 0, asking));
     const long before = allocations();
     double answering = 0;
     for (int i = 0; i < kBatch; ++i) {
-        answering += seconds([&] { benchmark::DoNotOptimize(device.answer(asking)); });
+        answering += seconds([&] {
+            benchmark::DoNotOptimize(device.answer(hart::parse(requestWire), 0, std::span(wire)));
+        });
     }
     state.counters["device_allocs_per_frame"] =
         static_cast<double>(allocations() - before) / kBatch;

@@ -190,6 +190,18 @@ Value Value::ofText(std::string_view text) {
     return v;
 }
 
+Value DecodedValues::value(std::size_t item) const {
+    return isText(item) ? Value::ofText(text(item)) : Value::of(numbers[item]);
+}
+
+void DecodedValues::set(std::size_t item, const Value& v) {
+    const auto bit = static_cast<std::uint16_t>(1U << item);
+    numbers[item] = v.number;
+    textItems = static_cast<std::uint16_t>(v.isText ? textItems | bit : textItems & ~bit);
+    texts[item].length = v.length;
+    texts[item].chars = v.chars;
+}
+
 bool operator==(const Value& a, const Value& b) {
     if (a.isText != b.isText) {
         return false;
@@ -282,17 +294,24 @@ std::string unpackDate(std::span<const std::uint8_t> bytes) {
     return text;
 }
 
-void encode(const ItemList& list, std::span<const Value> values, Frame& out, const Context& c,
-            const ValueStore* names) {
+namespace {
+
+// The walk's encoding into `to`, which follows `used` data bytes and has room for `room`;
+// returns the bytes written.
+std::size_t encodeAt(const ItemList& list, std::span<const Value> values, std::uint8_t* to,
+                     std::size_t used, std::size_t room, const Context& c,
+                     const ValueStore* names) {
     const std::size_t length = wireLength(list);
-    if (out.count + length > kMaxData) {
+    if (used + length > kMaxData) {
         throw CodecError(where(c) + ": " + std::to_string(length) +
                          " data bytes do not fit a frame");
     }
-    const std::size_t base = out.count;
-    std::fill_n(out.bytes.begin() + static_cast<std::ptrdiff_t>(base), length, std::uint8_t{0});
+    if (length > room) {
+        throw FrameError("frame buffer too small");
+    }
+    std::fill_n(to, length, std::uint8_t{0});
     walk(list, [&](std::size_t i, const Item& item, std::size_t offset) {
-        std::uint8_t* at = out.bytes.data() + base + offset;
+        std::uint8_t* at = to + offset;
         const Value& v = values[i];
         switch (item.encoding) {
         case Encoding::Constant:
@@ -346,7 +365,23 @@ void encode(const ItemList& list, std::span<const Value> values, Frame& out, con
             at[b] = bigEndianByte(n, item.size, b);
         }
     });
-    out.count = static_cast<std::uint8_t>(base + length);
+    return length;
+}
+
+} // namespace
+
+void encode(const ItemList& list, std::span<const Value> values, Frame& out, const Context& c,
+            const ValueStore* names) {
+    out.count =
+        static_cast<std::uint8_t>(out.count + encodeAt(list, values, out.bytes.data() + out.count,
+                                                       out.count, kMaxData - out.count, c, names));
+}
+
+void encode(const ItemList& list, std::span<const Value> values, FrameWriter& out, const Context& c,
+            const ValueStore* names) {
+    std::uint8_t* const at = out.next();
+    const std::size_t length = encodeAt(list, values, at, out.count(), out.room(), c, names);
+    out.commit(length, checkByte({at, length}));
 }
 
 void decode(const ItemList& list, std::span<const std::uint8_t> data, std::span<Value> values,

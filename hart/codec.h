@@ -110,6 +110,27 @@ struct Value {
     friend bool operator==(const Value& a, const Value& b);
 };
 
+// The values of one decoded list, kept compact: a number per item, and the texts (packed
+// ASCII, dates) apart, so that decoding a number writes one double instead of a whole Value.
+struct DecodedValues {
+    struct Text {
+        std::uint8_t length = 0;
+        std::array<char, Value::kMaxText> chars{};
+    };
+    std::array<double, kMaxItems> numbers{};
+    // Bit i set: item i is a text, held in texts[i] (its number is 0).
+    std::uint16_t textItems = 0;
+    std::array<Text, kMaxItems> texts{};
+
+    [[nodiscard]] bool isText(std::size_t item) const { return ((textItems >> item) & 1U) != 0; }
+    [[nodiscard]] std::string_view text(std::size_t item) const {
+        return {texts[item].chars.data(), texts[item].length};
+    }
+    // Item `item` as a Value, exactly as hart::decode gives it.
+    [[nodiscard]] Value value(std::size_t item) const;
+    void set(std::size_t item, const Value& v);
+};
+
 // A bad value for an item or a reply that does not fit its layout; the message names the
 // command, the transaction and the item.
 class CodecError : public std::runtime_error {
@@ -158,6 +179,11 @@ void encode(const ItemList& list, std::span<const Value> values, Frame& out, con
 // Reads the items of `list` from `data` into `values`; a `data` shorter than the layout is a
 // CodecError naming the first item that does not fit. Bytes after the layout are ignored.
 void decode(const ItemList& list, std::span<const std::uint8_t> data, std::span<Value> values,
+            const Context& where, const ValueStore* names = nullptr);
+
+// The same into a frame written in place; a list that does not fit `out`'s bytes is a
+// FrameError.
+void encode(const ItemList& list, std::span<const Value> values, FrameWriter& out,
             const Context& where, const ValueStore* names = nullptr);
 
 // The same from and into a store. decodeInto changes no value unless the whole layout fits.

@@ -1,26 +1,18 @@
 #include "hart/frame.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace hart {
 namespace {
 
-constexpr std::uint8_t kLongAddressBit = 0x80;
 constexpr std::uint8_t kExpansionBits = 0x60;
 constexpr std::uint8_t kPhysicalLayerBits = 0x18;
 constexpr std::uint8_t kFrameTypeBits = 0x07;
-constexpr std::uint8_t kMasterBit = 0x80;
-constexpr std::uint8_t kBurstBit = 0x40;
-constexpr std::uint8_t kPreamble = 0xFF;
 
 std::size_t addressSize(bool isLong) {
     return isLong ? 5 : 1;
-}
-
-std::uint8_t delimiterOf(const Frame& frame) {
-    return static_cast<std::uint8_t>((frame.address.isLong ? kLongAddressBit : 0) |
-                                     static_cast<std::uint8_t>(frame.type));
 }
 
 // The delimiter's frame type and address form; refuses the forms this link does not speak
@@ -42,6 +34,30 @@ std::pair<FrameType, bool> readDelimiter(std::uint8_t delimiter) {
         refuseDelimiter(delimiter);
     }
     return {static_cast<FrameType>(type), (delimiter & kLongAddressBit) != 0};
+}
+
+// What a frame that cannot be read is refused with; kept out of the reading path.
+[[noreturn, gnu::cold, gnu::noinline]] void refuseEmpty(bool empty) {
+    throw FrameError(empty ? "empty frame" : "only preambles, no delimiter");
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void refuseTruncated(std::size_t have,
+                                                            std::optional<std::size_t> expected) {
+    throw FrameError("truncated frame: " + std::to_string(have) + " bytes after the " +
+                     "preambles, " + (expected ? std::to_string(*expected) : std::string("more")) +
+                     " expected");
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void refuseLength(std::size_t have, std::size_t expected) {
+    if (have < expected) {
+        refuseTruncated(have, expected);
+    }
+    throw FrameError(std::to_string(have - expected) + " bytes after the check byte");
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void refuseCheckByte(std::uint8_t found,
+                                                            std::uint8_t expected) {
+    throw FrameError("wrong check byte " + hexByte(found) + ", expected " + hexByte(expected));
 }
 
 } // namespace
@@ -81,58 +97,70 @@ void Frame::append(std::uint8_t byte) {
 
 std::uint8_t checkByte(std::span<const std::uint8_t> bytes) {
     // Eight bytes at a time, folded at the end: a frame is short, and a wide loop's set-up
-    // would cost more than it saves.
+    // would cost more than it saves. XOR does not care where a byte sits in the word.
+    const auto word = [&](std::size_t at) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, bytes.data() + at, 8);
+        return w;
+    };
+    const std::size_t n = bytes.size();
     std::uint64_t wide = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, bytes.data() + i, 8);
-        wide ^= word;
+    if (n >= 8) {
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            wide ^= word(i);
+        }
+        if (i < n) {
+            // The last bytes as the word that ends with them, less the bytes counted already.
+            const auto counted = static_cast<unsigned>(8 * (8 - (n - i)));
+            const std::uint64_t last = word(n - 8);
+            wide ^= std::endian::native == std::endian::little ? last >> counted : last << counted;
+        }
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            wide ^= bytes[i];
+        }
     }
     wide ^= wide >> 32;
     wide ^= wide >> 16;
     wide ^= wide >> 8;
-    auto x = static_cast<std::uint8_t>(wide);
-    for (; i < bytes.size(); ++i) {
-        x ^= bytes[i];
+    return static_cast<std::uint8_t>(wide);
+}
+
+FrameView FrameView::of(const Frame& frame) {
+    return {frame.type, frame.address, frame.command, frame.data()};
+}
+
+void FrameWriter::tooSmall() {
+    throw FrameError("frame buffer too small");
+}
+
+void FrameWriter::append(std::span<const std::uint8_t> more) {
+    if (more.size() > room()) {
+        throw FrameError(count_ + more.size() > kMaxData ? "frame data longer than 255 bytes"
+                                                         : "frame buffer too small");
     }
-    return x;
+    std::memcpy(next(), more.data(), more.size());
+    commit(more.size(), checkByte(more));
+}
+
+void FrameWriter::append(std::uint8_t byte) {
+    append(std::span<const std::uint8_t>(&byte, 1));
+}
+
+void FrameWriter::clear() {
+    count_ = 0;
+    check_ = headerCheck_;
 }
 
 std::size_t encode(const Frame& frame, int preambles, std::span<std::uint8_t> out) {
     const std::size_t lead = preambles > 0 ? static_cast<std::size_t>(preambles) : 0;
-    const std::size_t total = lead + 1 + addressSize(frame.address.isLong) + 2 + frame.count + 1;
-    if (out.size() < total) {
+    if (out.size() < lead + 1 + addressSize(frame.address.isLong) + 2 + frame.count + 1) {
         throw FrameError("frame buffer too small");
     }
-    std::size_t at = 0;
-    for (; at < lead; ++at) {
-        out[at] = kPreamble;
-    }
-    // The check byte is taken from the header bytes as they are written and from the frame's
-    // own data, not read back from `out`: bytes just stored read back slowly.
-    std::uint8_t check = 0;
-    const auto put = [&](std::uint8_t byte) {
-        out[at++] = byte;
-        check ^= byte;
-    };
-    put(delimiterOf(frame));
-    const auto flags = static_cast<std::uint8_t>((frame.address.primaryMaster ? kMasterBit : 0) |
-                                                 (frame.address.burst ? kBurstBit : 0));
-    if (frame.address.isLong) {
-        put(static_cast<std::uint8_t>(flags | (frame.address.unique[0] & 0x3F)));
-        for (std::size_t i = 1; i < 5; ++i) {
-            put(frame.address.unique[i]);
-        }
-    } else {
-        put(static_cast<std::uint8_t>(flags | (frame.address.polling & 0x3F)));
-    }
-    put(frame.command);
-    put(frame.count);
-    std::copy_n(frame.bytes.begin(), frame.count, out.begin() + static_cast<std::ptrdiff_t>(at));
-    at += frame.count;
-    out[at] = static_cast<std::uint8_t>(check ^ checkByte(frame.data()));
-    return at + 1;
+    FrameWriter writer(out, frame.type, frame.address, frame.command, preambles);
+    writer.append(frame.data());
+    return writer.finish();
 }
 
 std::vector<std::uint8_t> encode(const Frame& frame, int preambles) {
@@ -160,44 +188,52 @@ Frame decode(std::span<const std::uint8_t> bytes) {
 }
 
 void decode(std::span<const std::uint8_t> bytes, Frame& out) {
+    const FrameView frame = parse(bytes);
+    out.type = frame.type;
+    out.address = frame.address;
+    out.command = frame.command;
+    out.count = static_cast<std::uint8_t>(frame.data.size());
+    std::copy(frame.data.begin(), frame.data.end(), out.bytes.begin());
+}
+
+FrameView parse(std::span<const std::uint8_t> bytes) {
     std::size_t at = 0;
     while (at < bytes.size() && bytes[at] == kPreamble) {
         ++at;
     }
     if (at == bytes.size()) {
-        throw FrameError(bytes.empty() ? "empty frame" : "only preambles, no delimiter");
+        refuseEmpty(bytes.empty());
     }
     const auto frame = bytes.subspan(at);
-    const auto length = frameLength(frame);
-    if (!length || frame.size() < *length) {
-        throw FrameError("truncated frame: " + std::to_string(frame.size()) + " bytes after the " +
-                         "preambles, " + (length ? std::to_string(*length) : std::string("more")) +
-                         " expected");
-    }
-    if (frame.size() > *length) {
-        throw FrameError(std::to_string(frame.size() - *length) + " bytes after the check byte");
-    }
-    const std::uint8_t expected = checkByte(frame.first(*length - 1));
-    if (frame[*length - 1] != expected) {
-        throw FrameError("wrong check byte " + hexByte(frame[*length - 1]) + ", expected " +
-                         hexByte(expected));
-    }
     const auto [type, isLong] = readDelimiter(frame[0]);
-    out.type = type;
-    out.address = Address{};
-    out.address.isLong = isLong;
-    out.address.primaryMaster = (frame[1] & kMasterBit) != 0;
-    out.address.burst = (frame[1] & kBurstBit) != 0;
-    if (isLong) {
-        out.address.unique[0] = static_cast<std::uint8_t>(frame[1] & 0x3F);
-        std::copy_n(frame.begin() + 2, 4, out.address.unique.begin() + 1);
-    } else {
-        out.address.polling = static_cast<std::uint8_t>(frame[1] & 0x3F);
-    }
     const std::size_t commandAt = 1 + addressSize(isLong);
-    out.command = frame[commandAt];
-    out.count = 0;
-    out.append(frame.subspan(commandAt + 2, frame[commandAt + 1]));
+    const std::size_t countAt = commandAt + 1;
+    if (frame.size() <= countAt) {
+        refuseTruncated(frame.size(), std::nullopt);
+    }
+    const std::size_t count = frame[countAt];
+    const std::size_t length = countAt + 1 + count + 1;
+    if (frame.size() != length) {
+        refuseLength(frame.size(), length);
+    }
+    const std::uint8_t expected = checkByte(frame.first(length - 1));
+    if (frame[length - 1] != expected) {
+        refuseCheckByte(frame[length - 1], expected);
+    }
+    FrameView view;
+    view.type = type;
+    view.address.isLong = isLong;
+    view.address.primaryMaster = (frame[1] & kMasterBit) != 0;
+    view.address.burst = (frame[1] & kBurstBit) != 0;
+    if (isLong) {
+        view.address.unique[0] = static_cast<std::uint8_t>(frame[1] & 0x3F);
+        std::copy_n(frame.begin() + 2, 4, view.address.unique.begin() + 1);
+    } else {
+        view.address.polling = static_cast<std::uint8_t>(frame[1] & 0x3F);
+    }
+    view.command = frame[commandAt];
+    view.data = frame.subspan(countAt + 1, count);
+    return view;
 }
 
 std::string hexByte(std::uint8_t byte) {

@@ -53,9 +53,11 @@ std::uint32_t wireOrder(std::uint32_t n) {
     }
 }
 
-void storeFloat(std::uint8_t* at, double v) {
+// Returns the word stored, for the check byte.
+std::uint32_t storeFloat(std::uint8_t* at, double v) {
     const std::uint32_t n = wireOrder(std::bit_cast<std::uint32_t>(static_cast<float>(v)));
     std::memcpy(at, &n, 4);
+    return n;
 }
 
 double loadFloat(const std::uint8_t* at) {
@@ -74,26 +76,52 @@ void setNumber(Value& v, double n) {
                 sizeof(Value) - sizeof(double));
 }
 
-// Sets `v` to the text of `chars` packed characters (a multiple of 4, at most
-// Value::kMaxText), trailing spaces removed, as Value::ofText(unpackAscii(...)) does.
-void setUnpackedText(Value& v, const std::uint8_t* at, std::size_t chars) {
-    v.number = 0;
-    v.isText = true;
-    v.chars = {};
+// Writes the text of `count` packed characters (a multiple of 4, at most Value::kMaxText) into
+// `chars`, zeroed, trailing spaces removed, as unpackAscii does; returns its length.
+std::uint8_t unpackText(std::array<char, Value::kMaxText>& chars, const std::uint8_t* at,
+                        std::size_t count) {
+    chars = {};
     std::size_t n = 0;
-    for (std::size_t group = 0; group < chars / 4; ++group) {
+    for (std::size_t group = 0; group < count / 4; ++group) {
         const std::uint8_t* g = at + 3 * group;
         const std::uint32_t bits =
             (std::uint32_t{g[0]} << 16) | (std::uint32_t{g[1]} << 8) | std::uint32_t{g[2]};
         for (int shift = 18; shift >= 0; shift -= 6) {
             const auto code = static_cast<char>((bits >> shift) & 0x3FU);
-            v.chars[n++] = code < 0x20 ? static_cast<char>(code | 0x40) : code;
+            chars[n++] = code < 0x20 ? static_cast<char>(code | 0x40) : code;
         }
     }
-    while (n > 0 && v.chars[n - 1] == ' ') {
-        v.chars[--n] = 0;
+    while (n > 0 && chars[n - 1] == ' ') {
+        chars[--n] = 0;
     }
-    v.length = static_cast<std::uint8_t>(n);
+    return static_cast<std::uint8_t>(n);
+}
+
+// Sets `v` to the text of packed characters, as Value::ofText(unpackAscii(...)) does.
+void setUnpackedText(Value& v, const std::uint8_t* at, std::size_t count) {
+    v.number = 0;
+    v.isText = true;
+    v.length = unpackText(v.chars, at, count);
+}
+
+// Where a plan writes: after a frame's data, or at a writer's next byte.
+std::uint8_t* nextByte(Frame& f) {
+    return f.bytes.data() + f.count;
+}
+std::size_t roomIn(const Frame& f) {
+    return kMaxData - f.count;
+}
+void commitTo(Frame& f, std::size_t n, std::uint8_t /*check*/) {
+    f.count = static_cast<std::uint8_t>(f.count + n);
+}
+std::uint8_t* nextByte(FrameWriter& w) {
+    return w.next();
+}
+std::size_t roomIn(const FrameWriter& w) {
+    return w.room();
+}
+void commitTo(FrameWriter& w, std::size_t n, std::uint8_t check) {
+    w.commit(n, check);
 }
 
 [[noreturn]] void tooFewValues(const Context& c, std::size_t values, std::size_t items) {
@@ -120,6 +148,8 @@ Plan::Plan(const ItemList& list) : list_(list) {
         s.width = item.size;
         if (item.variable != kNoVariable) {
             variables_ = std::max<std::uint16_t>(variables_, item.variable + 1U);
+        } else if (item.encoding != Encoding::Constant) {
+            everyValueIsAVariable_ = false;
         }
         const bool masked = item.mask != 0;
         needed_ = std::max<std::uint16_t>(
@@ -135,10 +165,12 @@ Plan::Plan(const ItemList& list) : list_(list) {
             break;
         case Encoding::PackedAscii:
             s.op = Op::PackedAscii;
+            textItems_ |= static_cast<std::uint16_t>(1U << i);
             walkOnly_ |= masked || item.size % 4 != 0 || item.size > Value::kMaxText;
             break;
         case Encoding::Date:
             s.op = Op::Date;
+            textItems_ |= static_cast<std::uint16_t>(1U << i);
             walkOnly_ |= masked;
             break;
         case Encoding::Unresolved:
@@ -165,16 +197,22 @@ Plan::Plan(const ItemList& list) : list_(list) {
     }
 }
 
-template <class ValueOf> bool Plan::encodeSteps(std::uint8_t* to, ValueOf&& valueOf) const {
+template <class ValueOf>
+bool Plan::encodeSteps(std::uint8_t* to, ValueOf&& valueOf, std::uint8_t& check) const {
+    const Runs run = runs();
+    // Every step XORs what it stores into one word, folded at the end: each item owns its bytes,
+    // and masked items sharing a byte own disjoint bits of it.
+    std::uint32_t x = 0;
     for (const Step& s : run(Op::Constant)) {
         to[s.offset] = s.constant;
+        x ^= s.constant;
     }
     for (const Step& s : run(Op::Float)) {
         const Value& v = valueOf(s);
         if (v.isText) {
             return false;
         }
-        storeFloat(to + s.offset, v.number);
+        x ^= storeFloat(to + s.offset, v.number);
     }
     std::uint32_t n = 0;
     for (const Step& s : run(Op::Byte)) {
@@ -183,6 +221,7 @@ template <class ValueOf> bool Plan::encodeSteps(std::uint8_t* to, ValueOf&& valu
             return false;
         }
         to[s.offset] = static_cast<std::uint8_t>(n);
+        x ^= n;
     }
     for (const Step& s : run(Op::Whole)) {
         const Value& v = valueOf(s);
@@ -190,6 +229,7 @@ template <class ValueOf> bool Plan::encodeSteps(std::uint8_t* to, ValueOf&& valu
             return false;
         }
         storeBigEndian(to + s.offset, n, s.width);
+        x ^= n; // within the width: the bytes above it are zeros
     }
     for (const Step& s : run(Op::Masked)) {
         const Value& v = valueOf(s);
@@ -199,51 +239,75 @@ template <class ValueOf> bool Plan::encodeSteps(std::uint8_t* to, ValueOf&& valu
         }
         const auto bits = static_cast<std::uint8_t>(n << s.shift);
         to[s.offset] = s.startsByte ? bits : static_cast<std::uint8_t>(to[s.offset] | bits);
+        x ^= bits;
     }
     for (const Step& s : run(Op::PackedAscii)) {
-        if (!tryPackAscii(valueOf(s).text(), s.width, {to + s.offset, s.width * 3U / 4U})) {
+        const std::size_t bytes = s.width * 3U / 4U;
+        if (!tryPackAscii(valueOf(s).text(), s.width, {to + s.offset, bytes})) {
             return false;
         }
+        x ^= checkByte({to + s.offset, bytes});
     }
     for (const Step& s : run(Op::Date)) {
         try {
             const auto d = packDate(valueOf(s).text());
             std::copy(d.begin(), d.end(), to + s.offset);
+            x ^= checkByte(d);
         } catch (const CodecError&) {
             return false;
         }
     }
+    x ^= x >> 16;
+    x ^= x >> 8;
+    check = static_cast<std::uint8_t>(x);
     return true;
 }
 
-void Plan::encodeItems(std::span<const Value> values, Frame& out, const Context& where,
+template <class Out>
+void Plan::encodeItems(std::span<const Value> values, Out& out, const Context& where,
                        const ValueStore* names) const {
     if (values.size() < list_.count) {
         tooFewValues(where, values.size(), list_.count);
     }
-    if (!walkOnly_ && out.count + length_ <= kMaxData &&
+    std::uint8_t check = 0;
+    if (!walkOnly_ && length_ <= roomIn(out) &&
         encodeSteps(
-            out.bytes.data() + out.count,
-            [from = values.data()](const Step& s) -> const Value& { return from[s.item]; })) {
-        out.count = static_cast<std::uint8_t>(out.count + length_);
+            nextByte(out),
+            [from = values.data()](const Step& s) -> const Value& { return from[s.item]; },
+            check)) {
+        commitTo(out, length_, check);
         return;
     }
     // The walk names what does not fit (or, for what no step carries, builds the bytes).
     hart::encode(list_, values, out, where, names);
 }
 
-void Plan::encodeFrom(std::span<const Value> variables, Frame& out, const Context& where,
-                      const ValueStore* names) const {
+template void Plan::encodeItems(std::span<const Value>, Frame&, const Context&,
+                                const ValueStore*) const;
+template void Plan::encodeItems(std::span<const Value>, FrameWriter&, const Context&,
+                                const ValueStore*) const;
+
+template <class Out>
+void Plan::encodeFromInto(std::span<const Value> variables, Out& out, const Context& where,
+                          const ValueStore* names) const {
     if (variables_ > variables.size()) {
         throw std::out_of_range("variable " + std::to_string(variables_ - 1) + " of " +
                                 std::to_string(variables.size()));
     }
-    if (!walkOnly_ && out.count + length_ <= kMaxData &&
-        encodeSteps(out.bytes.data() + out.count,
-                    [from = variables.data()](const Step& s) -> const Value& {
-                        return s.variable != kNoVariable ? from[s.variable] : kNoValue;
-                    })) {
-        out.count = static_cast<std::uint8_t>(out.count + length_);
+    std::uint8_t check = 0;
+    const Value* const from = variables.data();
+    if (!walkOnly_ && length_ <= roomIn(out) &&
+        (everyValueIsAVariable_
+             ? encodeSteps(
+                   nextByte(out),
+                   [from](const Step& s) -> const Value& { return from[s.variable]; }, check)
+             : encodeSteps(
+                   nextByte(out),
+                   [from](const Step& s) -> const Value& {
+                       return s.variable != kNoVariable ? from[s.variable] : kNoValue;
+                   },
+                   check))) {
+        commitTo(out, length_, check);
         return;
     }
     std::array<Value, kMaxItems> values{};
@@ -253,6 +317,16 @@ void Plan::encodeFrom(std::span<const Value> variables, Frame& out, const Contex
         }
     }
     hart::encode(list_, {values.data(), list_.count}, out, where, names);
+}
+
+void Plan::encodeFrom(std::span<const Value> variables, Frame& out, const Context& where,
+                      const ValueStore* names) const {
+    encodeFromInto(variables, out, where, names);
+}
+
+void Plan::encodeFrom(std::span<const Value> variables, FrameWriter& out, const Context& where,
+                      const ValueStore* names) const {
+    encodeFromInto(variables, out, where, names);
 }
 
 void Plan::decodeItems(std::span<const std::uint8_t> data, std::span<Value> values,
@@ -267,6 +341,7 @@ void Plan::decodeItems(std::span<const std::uint8_t> data, std::span<Value> valu
     }
     const std::uint8_t* const from = data.data();
     Value* const to = values.data();
+    const Runs run = runs();
     for (const Step& s : run(Op::Constant)) {
         setNumber(to[s.item], from[s.offset]);
     }
@@ -288,6 +363,50 @@ void Plan::decodeItems(std::span<const std::uint8_t> data, std::span<Value> valu
     for (const Step& s : run(Op::Date)) {
         to[s.item] = Value::ofText(unpackDate({from + s.offset, 3}));
     }
+}
+
+void Plan::decode(std::span<const std::uint8_t> data, DecodedValues& out, const Context& where,
+                  const ValueStore* names) const {
+    if (list_.count == 0) {
+        return;
+    }
+    if (walkOnly_ || data.size() < needed_) {
+        // The walk names the first item that does not fit, before anything changes.
+        std::array<Value, kMaxItems> values{};
+        hart::decode(list_, data, {values.data(), list_.count}, where, names);
+        for (std::size_t i = 0; i < list_.count; ++i) {
+            out.set(i, values[i]);
+        }
+        return;
+    }
+    const std::uint8_t* const from = data.data();
+    double* const to = out.numbers.data();
+    const Runs run = runs();
+    for (const Step& s : run(Op::Constant)) {
+        to[s.item] = from[s.offset];
+    }
+    for (const Step& s : run(Op::Float)) {
+        to[s.item] = loadFloat(from + s.offset);
+    }
+    for (const Step& s : run(Op::Byte)) {
+        to[s.item] = from[s.offset];
+    }
+    for (const Step& s : run(Op::Whole)) {
+        to[s.item] = loadBigEndian(from + s.offset, s.width);
+    }
+    for (const Step& s : run(Op::Masked)) {
+        to[s.item] = (from[s.offset] & s.mask) >> s.shift;
+    }
+    for (const Step& s : run(Op::PackedAscii)) {
+        to[s.item] = 0;
+        out.texts[s.item].length = unpackText(out.texts[s.item].chars, from + s.offset, s.width);
+    }
+    for (const Step& s : run(Op::Date)) {
+        to[s.item] = 0;
+        out.set(s.item, Value::ofText(unpackDate({from + s.offset, 3})));
+    }
+    const auto items = static_cast<std::uint16_t>((1U << list_.count) - 1U);
+    out.textItems = static_cast<std::uint16_t>((out.textItems & ~items) | textItems_);
 }
 
 } // namespace hart

@@ -46,9 +46,28 @@ class Plan {
         }
     }
 
+    // The same straight into the bytes of a frame being written, the check byte taken as the
+    // steps write. Where the bytes do not fit `out` (but do fit a frame) it throws FrameError.
+    void encode(std::span<const Value> values, FrameWriter& out, const Context& where,
+                const ValueStore* names = nullptr) const {
+        if (list_.count != 0) {
+            encodeItems(values, out, where, names);
+        }
+    }
+    void encodeFrom(std::span<const Value> variables, FrameWriter& out, const Context& where,
+                    const ValueStore* names = nullptr) const;
+    // As decode, into the compact form: item i's number into `out.numbers[i]`, its text into
+    // `out.texts[i]`; the values of `out` past the list are left as they were.
+    void decode(std::span<const std::uint8_t> data, DecodedValues& out, const Context& where,
+                const ValueStore* names = nullptr) const;
+
   private:
-    void encodeItems(std::span<const Value> values, Frame& out, const Context& where,
+    template <class Out>
+    void encodeItems(std::span<const Value> values, Out& out, const Context& where,
                      const ValueStore* names) const;
+    template <class Out>
+    void encodeFromInto(std::span<const Value> variables, Out& out, const Context& where,
+                        const ValueStore* names) const;
     void decodeItems(std::span<const std::uint8_t> data, std::span<Value> values,
                      const Context& where, const ValueStore* names) const;
 
@@ -66,14 +85,24 @@ class Plan {
         std::uint16_t offset = 0;  // in the data field
         std::uint16_t variable = kNoVariable;
     };
-    // The steps of one operation, in the order of their items.
-    [[nodiscard]] std::span<const Step> run(Op op) const {
-        const auto at = static_cast<std::size_t>(op);
-        return {steps_.data() + runs_[at], steps_.data() + runs_[at + 1]};
-    }
+    // The steps by operation, with the bounds of each run copied out of the plan: a byte stored
+    // through a frame may alias the plan, and the compiler would read them again after each store.
+    struct Runs {
+        const Step* steps;
+        std::array<std::uint8_t, kOps + 1> bounds;
+        // The steps of one operation, in the order of their items.
+        [[nodiscard]] std::span<const Step> operator()(Op op) const {
+            const auto at = static_cast<std::size_t>(op);
+            return {steps + bounds[at], steps + bounds[at + 1]};
+        }
+    };
+    [[nodiscard]] Runs runs() const { return {steps_.data(), runs_}; }
 
-    // Runs the steps into `to`; false where the walk would refuse a value.
-    template <class ValueOf> bool encodeSteps(std::uint8_t* to, ValueOf&& valueOf) const;
+    // Runs the steps into `to`; false where the walk would refuse a value. `check` gets the
+    // XOR of the bytes written, folded to one byte.
+    template <class ValueOf>
+    [[gnu::always_inline]] inline bool encodeSteps(std::uint8_t* to, ValueOf&& valueOf,
+                                                   std::uint8_t& check) const;
 
     ItemList list_;
     // Grouped by operation, so that each run is a loop of its own without a dispatch per item:
@@ -86,6 +115,10 @@ class Plan {
     std::uint16_t needed_ = 0;
     // One more than the highest variable an item reads.
     std::uint16_t variables_ = 0;
+    // Bit i set: item i decodes to a text.
+    std::uint16_t textItems_ = 0;
+    // Every step that reads a value reads a variable (items without one read an empty value).
+    bool everyValueIsAVariable_ = true;
     // An item no step carries (an unresolved reference, or an odd combination of encoding, mask
     // and size): the plan leaves the whole list to the generic walk.
     bool walkOnly_ = false;

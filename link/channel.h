@@ -6,8 +6,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "hart/frame.h"
 
@@ -42,7 +44,36 @@ class Channel {
     hart::Address target_ = hart::Address::shortForm(0);
 };
 
-// The device's side: the reply to one request frame, or nothing (not addressed to it).
-using Responder = std::function<std::optional<hart::Frame>(const hart::Frame& request)>;
+// The device's side: the reply to one request frame, or nothing (not addressed to it). Made
+// from a function of frames, or (Responder::wire) from one that reads the request where it
+// arrived and writes its reply straight into the transport's bytes, as the simulated devices
+// do; either kind is asked either way, so that transports ask for bytes and tests for frames.
+class Responder {
+  public:
+    using Frames = std::function<std::optional<hart::Frame>(const hart::Frame& request)>;
+    // Writes the reply after `preambles` preambles into `out` (room for preambles +
+    // hart::kMaxFrame bytes) and returns its bytes; 0: no answer.
+    using Wire = std::function<std::size_t(const hart::FrameView& request, int preambles,
+                                           std::span<std::uint8_t> out)>;
+
+    Responder() = default;
+    template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, Responder> &&
+             std::is_invocable_r_v<std::optional<hart::Frame>, F&, const hart::Frame&>)
+        Responder(F answer)
+        : frames_(std::move(answer)) {} // NOLINT(google-explicit-constructor)
+    static Responder wire(Wire answer);
+
+    std::optional<hart::Frame> operator()(const hart::Frame& request) const;
+    std::size_t operator()(const hart::FrameView& request, int preambles,
+                           std::span<std::uint8_t> out) const;
+    // The same responder with every call made under one lock, so that several servers may ask
+    // from their own threads.
+    [[nodiscard]] Responder synchronized() const;
+
+  private:
+    Frames frames_;
+    Wire wire_;
+};
 
 } // namespace hartlink

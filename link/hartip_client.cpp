@@ -1,5 +1,6 @@
 #include "link/hartip_client.h"
 
+#include <array>
 #include <asio.hpp>
 #include <variant>
 
@@ -65,7 +66,7 @@ struct HartIpClient::Impl {
 
     asio::ip::address resolve() {
         asio::error_code ec;
-        const auto literal = asio::ip::make_address(host, ec);
+        auto literal = asio::ip::make_address(host, ec);
         if (!ec) {
             return literal;
         }
@@ -283,8 +284,10 @@ struct HartIpClient::Impl {
             (granted != 0 && Clock::now() - lastMessage >= std::chrono::milliseconds(granted))) {
             open(); // the server has closed an idle session by now
         }
-        const auto wire = hart::encode(request, 0);
-        auto [header, body] = exchange(hartip::MessageId::TokenPassingPdu, wire);
+        std::array<std::uint8_t, hart::kMaxFrame> wire{};
+        const std::size_t n = hart::encode(request, 0, wire);
+        auto [header, body] =
+            exchange(hartip::MessageId::TokenPassingPdu, std::span(wire).first(n));
         try {
             return hart::decode(body);
         } catch (const hart::FrameError& e) {

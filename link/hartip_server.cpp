@@ -144,27 +144,27 @@ struct HartIpServer::Impl {
         return nak(h, Status::MessageNotImplemented);
     }
 
+    // The request is read where it arrived and the reply written straight into the bytes sent.
     Answer tokenPassing(const hartip::Header& h, std::span<const std::uint8_t> body) {
-        hart::Frame request;
+        hart::FrameView request;
         try {
-            request = hart::decode(body);
+            request = hart::parse(body);
         } catch (const hart::FrameError&) {
             return nak(h, hartip::Status::TooFewDataBytes);
         }
         if (request.type != hart::FrameType::Request) {
             return nak(h, hartip::Status::InvalidSelection);
         }
-        std::optional<hart::Frame> reply;
+        std::array<std::uint8_t, hart::kMaxFrame> wire{};
+        std::size_t n = 0;
         try {
-            reply = responder(request);
+            n = responder(request, 0, wire);
         } catch (const std::exception&) {
             return nak(h, hartip::Status::Busy); // the device could not answer this time
         }
-        if (!reply) {
+        if (n == 0) {
             return nak(h, hartip::Status::InvalidSelection); // no device at that address
         }
-        std::array<std::uint8_t, hart::kMaxFrame> wire{};
-        const auto n = hart::encode(*reply, 0, wire);
         return response(h, std::span(wire).first(n));
     }
 
@@ -475,18 +475,14 @@ void HartIpServer::stop() {
     impl_->io.stop();
 }
 
-void serveHartIp(Responder responder, HartIpServerOptions options, std::stop_token stop) {
+void serveHartIp(Responder responder, HartIpServerOptions options, const std::stop_token& stop) {
     HartIpServer server(std::move(responder), std::move(options));
     const std::stop_callback onStop(stop, [&server] { server.stop(); });
     server.run();
 }
 
-Responder synchronized(Responder responder) {
-    auto mutex = std::make_shared<std::mutex>();
-    return [mutex, responder = std::move(responder)](const hart::Frame& request) {
-        const std::lock_guard lock(*mutex);
-        return responder(request);
-    };
+Responder synchronized(const Responder& responder) {
+    return responder.synchronized();
 }
 
 } // namespace hartlink

@@ -53,9 +53,9 @@ class HartIpServer {
 };
 
 // Serves until the stop token is triggered (the tool connects it to SIGINT/SIGTERM).
-void serveHartIp(Responder responder, HartIpServerOptions options, std::stop_token stop);
+void serveHartIp(Responder responder, HartIpServerOptions options, const std::stop_token& stop);
 
 // A responder that several servers (HART-IP and serial) may call from their own threads.
-Responder synchronized(Responder responder);
+Responder synchronized(const Responder& responder);
 
 } // namespace hartlink

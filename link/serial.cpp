@@ -184,8 +184,8 @@ void SerialChannel::setRequestPreambles(int count) {
     impl_->options.preambles = std::clamp(count, 2, 64);
 }
 
-void serveSerial(const std::string& path, Responder responder, SerialServeOptions options,
-                 std::stop_token stop) {
+void serveSerial(const std::string& path, const Responder& responder, SerialServeOptions options,
+                 const std::stop_token& stop) {
     asio::io_context io;
     asio::serial_port port(io);
     openPort(port, path);
@@ -211,14 +211,13 @@ void serveSerial(const std::string& path, Responder responder, SerialServeOption
             if (!result || !result->frame || result->frame->type != hart::FrameType::Request) {
                 continue;
             }
-            std::optional<hart::Frame> reply;
+            std::size_t n = 0;
             try {
-                reply = responder(*result->frame);
+                n = responder(hart::FrameView::of(*result->frame), options.responsePreambles, wire);
             } catch (const std::exception&) {
                 continue;
             }
-            if (reply) {
-                const auto n = hart::encode(*reply, options.responsePreambles, wire);
+            if (n != 0) {
                 write(io, port, std::span(wire).first(n), path);
             }
         }

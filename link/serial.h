@@ -44,7 +44,7 @@ struct SerialServeOptions {
 
 // Answers every request frame read on `path` that the responder takes, until `stop`.
 // Throws LinkError when the port cannot be opened.
-void serveSerial(const std::string& path, Responder responder, SerialServeOptions options,
-                 std::stop_token stop);
+void serveSerial(const std::string& path, const Responder& responder, SerialServeOptions options,
+                 const std::stop_token& stop);
 
 } // namespace hartlink

@@ -240,16 +240,24 @@ bool Device::writesRefusedWhenProtected(std::uint8_t command) const {
 }
 
 std::optional<hart::Frame> Device::answer(const hart::Frame& request) {
-    if (request.type != hart::FrameType::Request || !addressedBy(request.address)) {
+    std::array<std::uint8_t, hart::kMaxFrame> wire{};
+    const std::size_t n = answer(hart::FrameView::of(request), 0, wire);
+    if (n == 0) {
         return std::nullopt;
     }
+    return hart::decode(std::span(wire).first(n));
+}
+
+std::size_t Device::answer(const hart::FrameView& request, int preambles,
+                           std::span<std::uint8_t> out) {
+    if (request.type != hart::FrameType::Request || !addressedBy(request.address)) {
+        return 0;
+    }
     update();
-    hart::Frame reply;
-    reply.type = hart::FrameType::Reply;
-    reply.address = request.address;
-    reply.address.burst = false;
-    reply.command = request.command;
-    const auto data = request.data();
+    hart::Address to = request.address;
+    to.burst = false;
+    hart::FrameWriter reply(out, hart::FrameType::Reply, to, request.command, preambles);
+    const auto data = request.data;
     const std::uint8_t command = request.command;
     std::optional<std::uint8_t> index;
     if (Definitions::isIndexed(command) && !data.empty()) {
@@ -280,7 +288,7 @@ std::optional<hart::Frame> Device::answer(const hart::Frame& request) {
     }
     if (code == kSuccess) {
         if (command == 11 && in[0].text() != values_[ids_->tag].text()) {
-            return std::nullopt; // command 11 is answered only by the device with that tag
+            return 0; // command 11 is answered only by the device with that tag
         }
         code = handle(command, *t, in, index);
         update();
@@ -293,7 +301,7 @@ std::optional<hart::Frame> Device::answer(const hart::Frame& request) {
         } catch (const hart::CodecError&) {
             // A value that does not fit its item (a state file can hold one): the device
             // reports its own fault instead of a reply it cannot build.
-            reply.count = 0;
+            reply.clear();
             code = kDeviceSpecificError;
             values_[ids_->responseCode] = hart::Value::of(code);
         }
@@ -303,7 +311,7 @@ std::optional<hart::Frame> Device::answer(const hart::Frame& request) {
         reply.append(status());
     }
     coldStart_ = false;
-    return reply;
+    return reply.finish();
 }
 
 std::uint8_t Device::check(std::uint16_t variable, const hart::Value& v, bool checkHandling,

@@ -65,7 +65,11 @@ class Device final : public hart::ValueStore {
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
 
-    // The answer to one request frame, or nothing when it is not for this device.
+    // Writes the answer to one request frame after `preambles` preambles straight into `out`
+    // (room for preambles + hart::kMaxFrame bytes) and returns its bytes, or 0 when the request
+    // is not for this device. This is how the transports ask.
+    std::size_t answer(const hart::FrameView& request, int preambles, std::span<std::uint8_t> out);
+    // The same as a frame, or nothing when it is not for this device.
     std::optional<hart::Frame> answer(const hart::Frame& request);
     [[nodiscard]] bool addressedBy(const hart::Address& address) const;
     [[nodiscard]] hart::Address longAddress() const;

@@ -1,5 +1,8 @@
 #include "sim/responder.h"
 
+#include <algorithm>
+#include <array>
+
 namespace sim {
 
 Device& Gateway::add(std::unique_ptr<Device> device) {
@@ -10,42 +13,65 @@ Device& Gateway::add(std::unique_ptr<Device> device) {
     return d;
 }
 
-std::optional<hart::Frame> Gateway::answer(const hart::Frame& request) {
-    const std::lock_guard lock(mutex_);
-    if (request.address.isLong) {
-        auto unique = request.address.unique;
+Device* Gateway::addressed(const hart::Address& address) {
+    if (address.isLong) {
+        auto unique = address.unique;
         unique[0] &= 0x3F; // without the master and burst bits
         const auto it = byLongAddress_.find(unique);
-        return it != byLongAddress_.end() ? it->second->answer(request) : std::nullopt;
+        return it != byLongAddress_.end() ? it->second : nullptr;
     }
     for (const auto& d : devices_) {
-        if (d->addressedBy(request.address)) {
-            return d->answer(request);
+        if (d->addressedBy(address)) {
+            return d.get();
         }
     }
-    return std::nullopt;
+    return nullptr;
+}
+
+std::optional<hart::Frame> Gateway::answer(const hart::Frame& request) {
+    const std::lock_guard lock(mutex_);
+    Device* d = addressed(request.address);
+    return d != nullptr ? d->answer(request) : std::nullopt;
+}
+
+std::size_t Gateway::answer(const hart::FrameView& request, int preambles,
+                            std::span<std::uint8_t> out) {
+    const std::lock_guard lock(mutex_);
+    Device* d = addressed(request.address);
+    return d != nullptr ? d->answer(request, preambles, out) : 0;
 }
 
 hartlink::Responder Gateway::responder() {
-    return [this](const hart::Frame& request) { return answer(request); };
+    return hartlink::Responder::wire(
+        [this](const hart::FrameView& request, int preambles, std::span<std::uint8_t> out) {
+            return answer(request, preambles, out);
+        });
 }
 
 hartlink::Responder responderFor(Device& device) {
     // Copies of the responder share one lock, so that a server may answer from any thread.
     auto lock = std::make_shared<std::mutex>();
-    return [&device, lock](const hart::Frame& request) {
+    return hartlink::Responder::wire([&device, lock](const hart::FrameView& request, int preambles,
+                                                     std::span<std::uint8_t> out) {
         const std::lock_guard guard(*lock);
-        return device.answer(request);
-    };
+        return device.answer(request, preambles, out);
+    });
 }
 
 hart::Frame LocalChannel::transact(const hart::Frame& request) {
+    // Both frames in their byte form, as on a wire with preambles: the request is read where it
+    // was written and the device writes its reply straight into the bytes the master reads.
+    std::vector<std::uint8_t> asked(static_cast<std::size_t>(std::max(preambles_, 0)) +
+                                    hart::kMaxFrame);
+    std::array<std::uint8_t, hart::kDefaultPreambles + hart::kMaxFrame> answered{};
     try {
-        const auto reply = responder_(hart::decode(hart::encode(request, preambles_)));
-        if (!reply) {
+        const std::size_t sent = hart::encode(request, preambles_, asked);
+        const std::size_t n = responder_(hart::parse(std::span(asked).first(sent)),
+                                         hart::kDefaultPreambles, answered);
+        if (n == 0) {
             throw hartlink::LinkError("no device answers at this address");
         }
-        return hart::decode(hart::encode(*reply, hart::kDefaultPreambles));
+        return hart::decode(std::span(answered).first(n));
     } catch (const hart::FrameError& e) {
         throw hartlink::LinkError(e.what());
     }

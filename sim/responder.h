@@ -19,9 +19,13 @@ class Gateway {
     Device& device(std::size_t i) { return *devices_.at(i); }
     // The answer of the addressed device, or nothing. Safe to call from several threads.
     std::optional<hart::Frame> answer(const hart::Frame& request);
+    // The same written in place, as Device::answer does; 0: no device answers.
+    std::size_t answer(const hart::FrameView& request, int preambles, std::span<std::uint8_t> out);
     [[nodiscard]] hartlink::Responder responder();
 
   private:
+    Device* addressed(const hart::Address& address);
+
     std::mutex mutex_;
     std::vector<std::unique_ptr<Device>> devices_;
     std::map<std::array<std::uint8_t, 5>, Device*> byLongAddress_;

@@ -285,4 +285,141 @@ TEST(Plan, RefusesTooFewValuesAndVariables) {
     EXPECT_EQ(frame.count, 0);
 }
 
+// Written in place, a plan's items and the frame around them are the bytes the frame encoder
+// gives for the same frame built in a hart::Frame, with the same messages; decoded into the
+// compact form, each item is the value the walk gives, and a field that does not fit changes
+// nothing.
+void expectInPlaceAsFrame(const hart::ItemList& list, std::span<const hart::Value> values,
+                          const hart::Context& where) {
+    const hart::Plan plan(list);
+    const hart::Address addresses[] = {hart::Address::shortForm(7),
+                                       hart::Address::longForm({0x11, 0x07, 0x0A, 0x1B, 0x2C})};
+    for (const hart::Address& address : addresses) {
+        for (const int preambles : {0, 5}) {
+            hart::Frame frame;
+            frame.type = hart::FrameType::Reply;
+            frame.address = address;
+            frame.command = where.command;
+            frame.append(0x42); // a byte before the items, as a device's status bytes
+            const std::string frameError = errorOf([&] { plan.encode(values, frame, where); });
+            std::vector<std::uint8_t> expected(preambles + hart::kMaxFrame);
+            expected.resize(hart::encode(frame, preambles, expected));
+
+            std::vector<std::uint8_t> wire(preambles + hart::kMaxFrame, 0xEE);
+            hart::FrameWriter writer(wire, frame.type, address, where.command, preambles);
+            writer.append(0x42);
+            EXPECT_EQ(errorOf([&] { plan.encode(values, writer, where); }), frameError);
+            wire.resize(writer.finish());
+            EXPECT_EQ(wire, expected);
+        }
+    }
+    std::vector<std::uint8_t> field;
+    {
+        hart::Frame frame;
+        if (!errorOf([&] { hart::encode(list, values, frame, where); }).empty()) {
+            return;
+        }
+        field.assign(frame.data().begin(), frame.data().end());
+    }
+    const hart::Value untouched = hart::Value::ofText("untouched");
+    for (std::size_t length = 0; length <= field.size(); ++length) {
+        SCOPED_TRACE("decoding " + std::to_string(length) + " bytes");
+        std::array<hart::Value, hart::kMaxItems> walkValues;
+        walkValues.fill(untouched);
+        hart::DecodedValues compact;
+        for (std::size_t i = 0; i < hart::kMaxItems; ++i) {
+            compact.set(i, untouched);
+        }
+        const std::span<const std::uint8_t> data(field.data(), length);
+        const std::string error = errorOf([&] { hart::decode(list, data, walkValues, where); });
+        EXPECT_EQ(errorOf([&] { plan.decode(data, compact, where); }), error);
+        for (std::size_t i = 0; i < hart::kMaxItems; ++i) {
+            EXPECT_TRUE(identical(compact.value(i), walkValues[i])) << "item " << i + 1;
+        }
+    }
+}
+
+TEST(Plan, EveryTransactionWrittenInPlaceAndDecodedCompactAsTheFrame) {
+    const auto& defs = *live::definitions();
+    std::vector<const hart::CommandLayout*> layouts;
+    for (const auto& [number, known] : defs.commands) {
+        layouts.push_back(&known.layout);
+    }
+    for (const auto& [key, known] : defs.indexed) {
+        layouts.push_back(&known.layout);
+    }
+    for (const hart::CommandLayout* layout : layouts) {
+        for (std::size_t t = 0; t < layout->count; ++t) {
+            const auto& tr = layout->transactions[t];
+            for (const auto& [list, part] : {
+                     std::pair{&tr.request, "request"},
+                     std::pair{&tr.reply,   "reply"  }
+            }) {
+                SCOPED_TRACE("command " + std::to_string(layout->command) + " transaction " +
+                             std::to_string(tr.number) + " " + part);
+                const hart::Context where{layout->command, tr.number, part};
+                std::array<hart::Value, hart::kMaxItems> values{};
+                for (int variant = 0; variant < 3; ++variant) {
+                    for (std::size_t i = 0; i < list->count; ++i) {
+                        values[i] = planSample(list->items[i], variant);
+                    }
+                    expectInPlaceAsFrame(*list, {values.data(), list->count}, where);
+                }
+                for (std::size_t i = 0; i < list->count; ++i) {
+                    const hart::Value good = values[i];
+                    for (const hart::Value& bad : refusedFor(list->items[i])) {
+                        values[i] = bad;
+                        expectInPlaceAsFrame(*list, {values.data(), list->count}, where);
+                    }
+                    values[i] = good;
+                }
+            }
+        }
+    }
+}
+
+// The walk's layouts written in place (what no step carries, shared masked bytes, the longest
+// text), and data past a frame's 255 bytes or its caller's buffer refused as the frame refuses it.
+TEST(Plan, OddLayoutsWrittenInPlaceAndTooLongDataRefused) {
+    using E = hart::Encoding;
+    hart::ItemList odd;
+    odd.add({.encoding = E::Unsigned, .size = 1, .mask = 0xC0, .variable = 0});
+    odd.add({.encoding = E::Enumerated, .size = 1, .mask = 0x30, .variable = 1});
+    odd.add({.encoding = E::PackedAscii, .size = 6, .variable = 2});
+    odd.add({.encoding = E::Date, .size = 3, .variable = 3});
+    odd.add({.encoding = E::PackedAscii, .size = 32, .variable = 4});
+    odd.add({.encoding = E::Unsigned, .size = 5, .variable = 5});
+    std::array<hart::Value, hart::kMaxItems> values{};
+    for (int variant = 0; variant < 3; ++variant) {
+        for (std::size_t i = 0; i < odd.count; ++i) {
+            values[i] = planSample(odd.items[i], variant);
+        }
+        expectInPlaceAsFrame(odd, {values.data(), odd.count}, {9, 1, "reply"});
+    }
+
+    hart::ItemList floats;
+    for (std::size_t i = 0; i < hart::kMaxItems; ++i) {
+        floats.add({.encoding = E::Float, .size = 4, .variable = static_cast<std::uint16_t>(i)});
+    }
+    const hart::Plan plan(floats);
+    const std::array<hart::Value, hart::kMaxItems> numbers{};
+    std::array<std::uint8_t, hart::kMaxFrame> wire{};
+    hart::FrameWriter full(wire, hart::FrameType::Reply, hart::Address::shortForm(0), 9);
+    full.append(std::vector<std::uint8_t>(250, 0));
+    EXPECT_EQ(errorOf([&] {
+                  plan.encode(numbers, full, {9, 1, "reply"});
+              }),
+              "command 9, transaction 1, reply: 64 data bytes do not fit a frame");
+    EXPECT_EQ(full.count(), 250U);
+    EXPECT_THROW(full.append(std::vector<std::uint8_t>(6, 0)), hart::FrameError);
+
+    std::array<std::uint8_t, 40> small{};
+    hart::FrameWriter cramped(small, hart::FrameType::Reply, hart::Address::shortForm(0), 9);
+    EXPECT_THROW(plan.encode(numbers, cramped, {9, 1, "reply"}), hart::FrameError);
+    EXPECT_EQ(cramped.count(), 0U);
+    std::array<std::uint8_t, 4> tiny{}; // a short header and no check byte
+    EXPECT_THROW(hart::FrameWriter(tiny, hart::FrameType::Reply, hart::Address::shortForm(0), 9),
+                 hart::FrameError);
+}
+
 } // namespace
