@@ -93,7 +93,10 @@ for f in files:
         elif a not in ("-c", "-MD"):
             args.append(a)
     seen = subprocess.run(args + ["-E"], cwd=e["directory"], capture_output=True)
-    key = "x" if seen.returncode else hashlib.md5(e["command"].encode() + seen.stdout).hexdigest()
+    # Without the checkout's own folder, so that every clone shares what was found clean.
+    here = root.encode()
+    key = "x" if seen.returncode else hashlib.md5(
+        e["command"].encode().replace(here, b"") + seen.stdout.replace(here, b"")).hexdigest()
     print(f"{key} {f}")
 PY
 )
