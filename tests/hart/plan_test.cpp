@@ -146,7 +146,10 @@ void expectPlanAsWalk(const hart::ItemList& list, std::span<const hart::Value> v
     }
 }
 
-TEST(Plan, EveryTransactionOfEveryCommandAsTheWalk) {
+// Calls `check(list, values, where)` for the request and the reply of every transaction of
+// every command the component defines: with three sample values per item, then with each value
+// the walk refuses, one item at a time. Returns the command numbers met.
+template <class Check> std::set<std::uint8_t> forEveryTransaction(Check check) {
     const auto& defs = *live::definitions();
     std::vector<const hart::CommandLayout*> layouts;
     for (const auto& [number, known] : defs.commands) {
@@ -172,20 +175,25 @@ TEST(Plan, EveryTransactionOfEveryCommandAsTheWalk) {
                     for (std::size_t i = 0; i < list->count; ++i) {
                         values[i] = planSample(list->items[i], variant);
                     }
-                    expectPlanAsWalk(*list, {values.data(), list->count}, where);
+                    check(*list, std::span<const hart::Value>{values.data(), list->count}, where);
                 }
                 for (std::size_t i = 0; i < list->count; ++i) {
                     const hart::Value good = values[i];
                     for (const hart::Value& bad : refusedFor(list->items[i])) {
                         values[i] = bad;
-                        expectPlanAsWalk(*list, {values.data(), list->count}, where);
+                        check(*list, std::span<const hart::Value>{values.data(), list->count},
+                              where);
                     }
                     values[i] = good;
                 }
             }
         }
     }
-    EXPECT_EQ(commands.size(), 29U);
+    return commands;
+}
+
+TEST(Plan, EveryTransactionOfEveryCommandAsTheWalk) {
+    EXPECT_EQ(forEveryTransaction(expectPlanAsWalk).size(), 29U);
 }
 
 // Layouts beyond the device's own: shared and overlapping masked bytes, widths past four
@@ -340,42 +348,7 @@ void expectInPlaceAsFrame(const hart::ItemList& list, std::span<const hart::Valu
 }
 
 TEST(Plan, EveryTransactionWrittenInPlaceAndDecodedCompactAsTheFrame) {
-    const auto& defs = *live::definitions();
-    std::vector<const hart::CommandLayout*> layouts;
-    for (const auto& [number, known] : defs.commands) {
-        layouts.push_back(&known.layout);
-    }
-    for (const auto& [key, known] : defs.indexed) {
-        layouts.push_back(&known.layout);
-    }
-    for (const hart::CommandLayout* layout : layouts) {
-        for (std::size_t t = 0; t < layout->count; ++t) {
-            const auto& tr = layout->transactions[t];
-            for (const auto& [list, part] : {
-                     std::pair{&tr.request, "request"},
-                     std::pair{&tr.reply,   "reply"  }
-            }) {
-                SCOPED_TRACE("command " + std::to_string(layout->command) + " transaction " +
-                             std::to_string(tr.number) + " " + part);
-                const hart::Context where{layout->command, tr.number, part};
-                std::array<hart::Value, hart::kMaxItems> values{};
-                for (int variant = 0; variant < 3; ++variant) {
-                    for (std::size_t i = 0; i < list->count; ++i) {
-                        values[i] = planSample(list->items[i], variant);
-                    }
-                    expectInPlaceAsFrame(*list, {values.data(), list->count}, where);
-                }
-                for (std::size_t i = 0; i < list->count; ++i) {
-                    const hart::Value good = values[i];
-                    for (const hart::Value& bad : refusedFor(list->items[i])) {
-                        values[i] = bad;
-                        expectInPlaceAsFrame(*list, {values.data(), list->count}, where);
-                    }
-                    values[i] = good;
-                }
-            }
-        }
-    }
+    EXPECT_EQ(forEveryTransaction(expectInPlaceAsFrame).size(), 29U);
 }
 
 // The walk's layouts written in place (what no step carries, shared masked bytes, the longest
