@@ -8,11 +8,15 @@
 
 namespace com {
 
-std::u16string text(BSTR value) {
+std::u16string_view textView(BSTR value) {
     if (value == nullptr) {
         return {};
     }
     return {reinterpret_cast<const char16_t*>(value), SysStringLen(value)};
+}
+
+std::u16string text(BSTR value) {
+    return std::u16string(textView(value));
 }
 
 BSTR newBstr(std::u16string_view value) {

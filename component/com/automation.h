@@ -77,6 +77,8 @@ class Value {
 };
 
 std::u16string text(BSTR value);
+// The same text as a view of the BSTR (empty for nullptr), valid while the BSTR is.
+std::u16string_view textView(BSTR value);
 BSTR newBstr(std::u16string_view value);
 
 // Writes `value` into `out` (initialised or cleared first). Objects become IDispatch: a host

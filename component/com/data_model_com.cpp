@@ -106,8 +106,7 @@ class NameArgument {
         : inUse_(inUse), reused_(!inUse), own_(reused_ ? std::u16string() : text(name)),
           value_(reused_ ? kept : own_) {
         if (reused_) {
-            kept.assign(reinterpret_cast<const char16_t*>(name != nullptr ? name : L""),
-                        name != nullptr ? SysStringLen(name) : 0);
+            kept.assign(textView(name));
             inUse_ = true;
         }
     }
