@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/cli/tool_path.h"
@@ -110,6 +111,9 @@ TEST(CommandLine, BadCommandLinesExitTwoWithOneClearLine) {
         {{"list", "variables", "--set", "simulation_current=12,5"}, 2, "is not a finite Single"},
         {{"list", "variables", "--set", "no_such_variable=1"}, 2, "no variable named \"no_such_variable\""},
         {{"list", "variables", "--set", "novalue"}, 2, "malformed --set"},
+        // A verb's name where the verb takes no more arguments is still an unexpected argument.
+        {{"list", "variables", "tree"}, 2, "unexpected argument \"tree\""},
+        {{"identity", "list"}, 2, "list"},
     });
     // clang-format on
 }
@@ -167,6 +171,36 @@ TEST(CommandLine, IdentityShowsWhatTheMembersAnswer) {
         {{"identity", "--menu-id", "4"},  0, "StdMenuEntry(4): \"menuObserveTrend\""                                 },
         {{"identity", "--menu-id", "-7"}, 0, "ExtMenuEntry(-7): \"\""                                                },
     });
+}
+
+// Only the verbs a command line names are made: the program's help still lists every verb, and
+// each verb's help its own options.
+TEST(CommandLine, HelpListsEveryVerbAndEachVerbItsOwnOptions) {
+    const std::vector<std::pair<std::string, std::string>> verbs = {
+        {"identity", "--menu-id"    },
+        {"list",     "KIND"         },
+        {"show",     "--json"       },
+        {"journal",  "MEMBER"       },
+        {"tree",     "--offline"    },
+        {"run",      "--no-wait"    },
+        {"read",     "VAR"          },
+        {"write",    "ASSIGNMENT"   },
+        {"upload",   "--out"        },
+        {"download", "FILE"         },
+        {"monitor",  "--csv"        },
+        {"frame",    "--transaction"},
+        {"simulate", "--listen"     },
+        {"serve",    "--listen"     }
+    };
+    std::vector<Case> cases;
+    for (const auto& [verb, option] : verbs) {
+        cases.push_back({{"--help"}, 0, "\n  " + verb + " "});
+        cases.push_back({
+            {verb, "--help"},
+            0, option
+        });
+    }
+    expectAll(cases);
 }
 
 // `serve` runs in tessaro-dd-serve, next to tessaro-dd: a copy of tessaro-dd alone says what

@@ -121,8 +121,6 @@ std::string refusal(substitute::Host& host, const std::u16string& name, const ho
 struct DeviceVerbs::State {
     Options& options;
     CLI::App* identity = nullptr;
-    CLI::App* tree = nullptr;
-    CLI::App* run = nullptr;
     CLI::App* read = nullptr;
     CLI::App* write = nullptr;
     CLI::App* upload = nullptr;
@@ -425,7 +423,8 @@ struct DeviceVerbs::State {
     }
 };
 
-DeviceVerbs::DeviceVerbs(CLI::App& app, Options& options) : s_(std::make_unique<State>(options)) {
+DeviceVerbs::DeviceVerbs(Verbs& verbs, Options& options) : s_(std::make_unique<State>(options)) {
+    CLI::App& app = verbs.app();
     app.add_option("--device", url_,
                    "Talk to a transmitter: sim, hartip://HOST[:PORT], hartip+udp://HOST[:PORT], "
                    "serial:PATH[?rts=1]");
@@ -438,35 +437,30 @@ DeviceVerbs::DeviceVerbs(CLI::App& app, Options& options) : s_(std::make_unique<
         "Talk to the device with this unique address (10 hex digits, e.g. "
         "11070A1B2C; the same as ?long=) instead of asking command 0 at the polling address");
     app.add_flag("--verbose", s_->verbose, "Show every HART frame in hex with its fields");
-    s_->identity = app.get_subcommand("identity");
-    s_->tree = app.get_subcommand("tree");
-    s_->run = app.get_subcommand("run");
+    s_->identity = verbs.find("identity");
     State& s = *s_;
-    s.read =
-        addVerb(app, "read", "Read variables from the device (--device)", [&s](CLI::App& verb) {
-            verb.add_option("VAR", s.names, "Variable names")->required();
-        });
-    s.write =
-        addVerb(app, "write", "Write variables to the device (--device)", [&s](CLI::App& verb) {
-            verb.add_option("ASSIGNMENT", s.names, "VAR=VALUE")->required();
-        });
+    s.read = verbs.add("read", "Read variables from the device (--device)", [&s](CLI::App& verb) {
+        verb.add_option("VAR", s.names, "Variable names")->required();
+    });
+    s.write = verbs.add("write", "Write variables to the device (--device)", [&s](CLI::App& verb) {
+        verb.add_option("ASSIGNMENT", s.names, "VAR=VALUE")->required();
+    });
     s.upload =
-        addVerb(app, "upload", "Read the device's whole data set (--device)", [&s](CLI::App& verb) {
+        verbs.add("upload", "Read the device's whole data set (--device)", [&s](CLI::App& verb) {
             verb.add_option("--out", s.file, "Write the data set to FILE.json");
         });
-    s.download =
-        addVerb(app, "download", "Write a data set to the device, with its hooks (--device)",
-                [&s](CLI::App& verb) {
-                    verb.add_option("FILE", s.file, "Data set from upload")->required();
-                });
+    s.download = verbs.add("download", "Write a data set to the device, with its hooks (--device)",
+                           [&s](CLI::App& verb) {
+                               verb.add_option("FILE", s.file, "Data set from upload")->required();
+                           });
     s.monitor =
-        addVerb(app, "monitor", "Poll PV, current and status (--device)", [&s](CLI::App& verb) {
+        verbs.add("monitor", "Poll PV, current and status (--device)", [&s](CLI::App& verb) {
             verb.add_flag("--csv", s.csv, "Comma-separated values for plotting");
             verb.add_option("--count", s.count, "Stop after N polls (default: until Ctrl-C)");
             verb.add_option("--interval", s.interval, "Seconds between polls (default 1)");
         });
-    s.frame = addVerb(
-        app, "frame", "Request and reply layout of a command (offline)", [&s](CLI::App& verb) {
+    s.frame =
+        verbs.add("frame", "Request and reply layout of a command (offline)", [&s](CLI::App& verb) {
             verb.add_option("CMD", s.frameCommand, "Command number")->required();
             verb.add_option("--transaction", s.frameTransaction, "Transaction number");
         });

@@ -10,11 +10,13 @@
 
 namespace tool {
 
+class Verbs;
+
 class DeviceVerbs {
   public:
-    // Adds --device, --polling, --verbose and the device verbs to `app`; `options` gets the
+    // Adds --device, --polling, --verbose and the device verbs to the program; `options` gets the
     // hook that attaches the device to every host the tool opens.
-    DeviceVerbs(CLI::App& app, Options& options);
+    DeviceVerbs(Verbs& verbs, Options& options);
     ~DeviceVerbs();
     DeviceVerbs(const DeviceVerbs&) = delete;
     DeviceVerbs& operator=(const DeviceVerbs&) = delete;

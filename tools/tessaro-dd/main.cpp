@@ -145,6 +145,7 @@ int run(int argc, char** argv) {
     app.require_subcommand(0, 1);
     app.allow_extras();
     app.fallthrough();
+    tool::Verbs verbs(app, argc, argv);
     tool::Options options;
     app.add_option("--set", options.sets, "Set a current value before the call (VAR=VALUE)")
         ->type_name("VAR=VALUE")
@@ -159,23 +160,23 @@ int run(int argc, char** argv) {
 
     std::string menuId;
     auto* identityCmd =
-        tool::addVerb(app, "identity", "The IKernelInformation answers", [&](CLI::App& verb) {
+        verbs.add("identity", "The IKernelInformation answers", [&](CLI::App& verb) {
             verb.add_option("--menu-id", menuId,
                             "Ask StdMenuEntry, ExtMenuEntry and GetExtMenuDescription for one id");
         });
 
     std::string kind;
     std::string name;
-    auto* listCmd = tool::addVerb(
-        app, "list", "Registered names of a kind, in registration order", [&](CLI::App& verb) {
+    auto* listCmd =
+        verbs.add("list", "Registered names of a kind, in registration order", [&](CLI::App& verb) {
             verb.add_option("KIND", kind,
                             "variables, commands, menus, methods, relations, arrays, collections")
                 ->required();
         });
 
     bool json = false;
-    auto* showCmd = tool::addVerb(
-        app, "show", "One item as the host holds it after its Compute call", [&](CLI::App& verb) {
+    auto* showCmd = verbs.add(
+        "show", "One item as the host holds it after its Compute call", [&](CLI::App& verb) {
             verb.add_option("KIND", kind,
                             "variable, command, menu, method, relation, array, collection")
                 ->required();
@@ -197,8 +198,8 @@ int run(int argc, char** argv) {
     };
 
     std::string member;
-    auto* journalCmd = tool::addVerb(
-        app, "journal", "The host calls one IDDDataModel member makes", [&](CLI::App& verb) {
+    auto* journalCmd =
+        verbs.add("journal", "The host calls one IDDDataModel member makes", [&](CLI::App& verb) {
             verb.add_option("MEMBER", member, "IDDDataModel member, e.g. ComputeVarAttrs")
                 ->required();
             verb.add_option("NAME", name, "Item name for Compute... members and method bodies");
@@ -207,21 +208,21 @@ int run(int argc, char** argv) {
 
     bool offline = false;
     auto* treeCmd =
-        tool::addVerb(app, "tree", "The menu tree from root_menu (or MENU)", [&](CLI::App& verb) {
+        verbs.add("tree", "The menu tree from root_menu (or MENU)", [&](CLI::App& verb) {
             verb.add_option("MENU", name, "Menu to start from");
             verb.add_flag("--offline", offline, "Start at offline_root_menu");
         });
 
-    tool::addVerb(app, "run", "Run a method against the substitute host", [&](CLI::App& verb) {
+    verbs.add("run", "Run a method against the substitute host", [&](CLI::App& verb) {
         verb.add_option("METHOD", name, "Method name")->required();
         methodRunOptions(verb);
         verb.add_flag("--no-wait", run.noWait, "Do not wait during delays");
         verb.add_flag("--journal", run.journal, "Print the journal of the run instead");
     });
 
-    tool::DeviceVerbs device(app, options);
-    tool::SimulateVerb simulate(app);
-    tool::ServeVerb serve(app, options);
+    tool::DeviceVerbs device(verbs, options);
+    tool::SimulateVerb simulate(verbs);
+    tool::ServeVerb serve(verbs, options);
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& e) {

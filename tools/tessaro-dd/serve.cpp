@@ -5,15 +5,14 @@
 
 namespace tool {
 
-ServeVerb::ServeVerb(CLI::App& app, Options& options) : options_(options) {
-    command_ =
-        addVerb(app, "serve",
-                "The device browser: a local web page with the menus, values, methods and trend",
-                [this](CLI::App& verb) {
-                    verb.add_option("--listen", listen_,
-                                    "Address and port to listen on (default 127.0.0.1:8080; port 0 "
-                                    "picks a free one)");
-                });
+ServeVerb::ServeVerb(Verbs& verbs, Options& options) : options_(options) {
+    command_ = verbs.add(
+        "serve", "The device browser: a local web page with the menus, values, methods and trend",
+        [this](CLI::App& verb) {
+            verb.add_option("--listen", listen_,
+                            "Address and port to listen on (default 127.0.0.1:8080; port 0 "
+                            "picks a free one)");
+        });
 }
 
 std::optional<int> ServeVerb::dispatch(const std::string& deviceUrl, char** commandLine) {

@@ -17,6 +17,8 @@
 
 namespace tool {
 
+class Verbs;
+
 // 32 hex digits from the system's random source.
 std::string newToken();
 // Whether two tokens are equal, in a time that does not depend on where they differ.
@@ -61,7 +63,7 @@ int serveBrowser(const ServeRequest& request);
 
 class ServeVerb {
   public:
-    ServeVerb(CLI::App& app, Options& options);
+    ServeVerb(Verbs& verbs, Options& options);
     // Serves when the verb was given; nothing otherwise.
     std::optional<int> dispatch(const std::string& deviceUrl, char** commandLine);
 

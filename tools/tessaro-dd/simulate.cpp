@@ -55,9 +55,9 @@ std::string readFile(const std::string& path) {
 
 } // namespace
 
-SimulateVerb::SimulateVerb(CLI::App& app) {
-    command_ = addVerb(
-        app, "simulate", "Serve simulated transmitters on HART-IP or a serial port until stopped",
+SimulateVerb::SimulateVerb(Verbs& verbs) {
+    command_ = verbs.add(
+        "simulate", "Serve simulated transmitters on HART-IP or a serial port until stopped",
         [this](CLI::App& verb) {
             verb.add_option("--listen", listen_,
                             "HART-IP address and port (default 127.0.0.1:5094)");

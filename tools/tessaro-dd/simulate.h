@@ -8,9 +8,11 @@
 
 namespace tool {
 
+class Verbs;
+
 class SimulateVerb {
   public:
-    explicit SimulateVerb(CLI::App& app);
+    explicit SimulateVerb(Verbs& verbs);
     // Serves when the verb was given; nothing otherwise.
     std::optional<int> dispatch();
 
