@@ -2,6 +2,8 @@
 // host would see.
 #include <CLI/CLI.hpp>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -288,11 +290,9 @@ int run(int argc, char** argv) {
     return tool::runMethod(options, run, name);
 }
 
-} // namespace
-
 // One error path: a wrong command line exits 2, a failing member or anything else exits 1,
 // each with one line on standard error; nothing escapes as an uncaught exception.
-int main(int argc, char** argv) {
+int runReportingFailures(int argc, char** argv) {
     try {
         return run(argc, argv);
     } catch (const tool::UsageError& e) {
@@ -308,4 +308,22 @@ int main(int argc, char** argv) {
         std::cerr << "tessaro-dd: an unknown failure\n";
         return 1;
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int code = runReportingFailures(argc, argv);
+    // Every verb has closed its files and ended its threads by now. What is left is memory,
+    // which the exit handlers would hand back block by block (a tenth of a short verb's run) and
+    // the system takes back at once; so the program flushes its output and ends. Under the
+    // address sanitizer it ends normally, for the leak check that runs at exit.
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    return code;
+#else
+    std::_Exit(code);
+#endif
 }
