@@ -51,18 +51,7 @@ bool isUtf8(std::string_view text) {
 }
 
 std::string toDisplay(std::u16string_view text) {
-    std::u16string clean(text);
-    for (std::size_t i = 0; i < clean.size(); ++i) {
-        const char16_t c = clean[i];
-        const bool high = c >= 0xD800 && c <= 0xDBFF;
-        const bool low = c >= 0xDC00 && c <= 0xDFFF;
-        if (high && i + 1 < clean.size() && clean[i + 1] >= 0xDC00 && clean[i + 1] <= 0xDFFF) {
-            ++i; // a proper pair
-        } else if (high || low) {
-            clean[i] = u'\uFFFD';
-        }
-    }
-    return host::toUtf8(clean);
+    return host::toUtf8Lossy(text);
 }
 
 std::optional<std::int64_t> parseInteger(std::string_view text) {
