@@ -28,7 +28,9 @@ TEST_P(GoldenMenuTree, EqualsTheReviewedFile) {
     for (const auto& name : fixture.host.names(host::kMenuKind)) {
         const substitute::Menu& menu = fixture.compute(name);
         out << host::toUtf8(name) << "\n"
-            << "  label: " << (menu.label ? "\"" + host::toUtf8(*menu.label) + "\"" : "none")
+            << "  label: "
+            << (menu.label ? std::string("\"").append(host::toUtf8(*menu.label)).append("\"")
+                           : "none")
             << "\n";
         for (const std::string& entry : MenuHost::entries(menu)) {
             out << "  " << entry << "\n";

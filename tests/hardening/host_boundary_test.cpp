@@ -197,7 +197,8 @@ TEST(Utf8, RoundTripsEveryPlane) {
 TEST(Utf16, LoneSurrogatesAreRefusedOrReplacedWhereATextMustBeShown) {
     const std::u16string lone[] = {
         std::u16string(1, char16_t(0xD800)), std::u16string(1, char16_t(0xDFFF)),
-        u"a" + std::u16string(1, char16_t(0xDC00)) + u"b", std::u16string{char16_t(0xD83D), u'x'}
+        std::u16string{u'a', char16_t(0xDC00), u'b'},
+        std::u16string{char16_t(0xD83D),    u'x'    }
     };
     for (const auto& text : lone) {
         EXPECT_THROW(host::toUtf8(text), host::Error);
@@ -206,7 +207,7 @@ TEST(Utf16, LoneSurrogatesAreRefusedOrReplacedWhereATextMustBeShown) {
         const host::Error error(host::kFail, u"bad " + text);
         EXPECT_NE(std::string(error.what()).find("bad "), std::string::npos);
     }
-    EXPECT_EQ(substitute::jsonString(u"a" + std::u16string(1, char16_t(0xD800)) + u"\"b"),
+    EXPECT_EQ(substitute::jsonString(std::u16string{u'a', char16_t(0xD800), u'"', u'b'}),
               "\"a\\ud800\\\"b\"");
 }
 

@@ -20,7 +20,9 @@ TEST(VariableActions, FollowTheirStepsAndKeepTheVariablesConsistent) {
                                                          "SetDeviceStatusHandling(255, 0)"};
     const auto tablePoint = [&](int index, std::vector<std::string> tail) {
         std::vector<std::string> out = tablePointHandling;
-        out.push_back("SetIntegerValue(variable_array_index, " + std::to_string(index) + ")");
+        out.push_back(std::string("SetIntegerValue(variable_array_index, ")
+                          .append(std::to_string(index))
+                          .append(")"));
         out.emplace_back("Send(145, ByteArray#1)?");
         out.insert(out.end(), tail.begin(), tail.end());
         return out;

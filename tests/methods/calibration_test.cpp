@@ -119,9 +119,10 @@ TEST(CalibrationBodies, ACancelledEntryAssignsAndWritesNothing) {
 }
 
 // A line of a handheld display: the text padded with blanks to 21 characters.
-std::u16string line21(std::u16string text) {
-    text.resize(21, u' ');
-    return text;
+std::u16string line21(std::u16string_view text) {
+    std::u16string line(text.substr(0, 21));
+    line.append(21 - line.size(), u' ');
+    return line;
 }
 
 TEST(CalibrationTexts, PromptsAndChoicesAreTheDevicesOwn) {
@@ -133,8 +134,12 @@ TEST(CalibrationTexts, PromptsAndChoicesAreTheDevicesOwn) {
                                   u"|kt|aturyokuga annteisitara .b.OK.e.wo ositekudasai";
     // Two word groups padded to a display line each, in both sections.
     const auto entryPrompt = [](const std::u16string& title) {
-        return line21(title) + line21(u"DAMPED PRESSURE") + u">%{0} %{1}|049" + line21(title) +
-               line21(u"GEDÄMPFTER DRUCK") + u">%{0} %{1}";
+        return line21(title)
+            .append(line21(u"DAMPED PRESSURE"))
+            .append(u">%{0} %{1}|049")
+            .append(line21(title))
+            .append(line21(u"GEDÄMPFTER DRUCK"))
+            .append(u">%{0} %{1}");
     };
     struct Case {
         std::u16string method;

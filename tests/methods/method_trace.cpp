@@ -16,7 +16,11 @@ std::string shortValue(const JournalValue& v) {
         return v.text;
     case JournalValue::Kind::ByRef: {
         const JournalValue& target = v.items.at(0);
-        return target.kind == JournalValue::Kind::Array ? "ids" : "&" + shortValue(target);
+        if (target.kind == JournalValue::Kind::Array) {
+            return "ids";
+        }
+        std::string reference = "&";
+        return reference.append(shortValue(target));
     }
     case JournalValue::Kind::Boolean:
         return v.boolean ? "true" : "false";
@@ -80,7 +84,7 @@ std::vector<Step> steps(const substitute::Host& host) {
             text += "(" + args + ")";
         }
         if (call.result && showsResult(call.member)) {
-            text += "=" + shortValue(*call.result);
+            text.append("=").append(shortValue(*call.result));
         }
         out.push_back({call.obj, call.member, text});
     }
