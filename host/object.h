@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,8 +21,16 @@ struct Guid {
     std::uint16_t data2 = 0;
     std::uint16_t data3 = 0;
     std::array<std::uint8_t, 8> data4{};
-    friend constexpr bool operator==(const Guid&, const Guid&) = default;
+    // As two words: objects answer Interface() by comparing identifiers, many times per call,
+    // and a member-wise comparison compares data4 with a call to memcmp.
+    friend constexpr bool operator==(const Guid& a, const Guid& b) noexcept {
+        using Words = std::array<std::uint64_t, 2>;
+        const auto x = std::bit_cast<Words>(a);
+        const auto y = std::bit_cast<Words>(b);
+        return x[0] == y[0] && x[1] == y[1];
+    }
 };
+static_assert(sizeof(Guid) == 16, "compared as two words");
 
 namespace detail {
 consteval std::uint32_t hexDigits(const char* s, int from, int count) {

@@ -232,6 +232,12 @@ std::size_t nameHash(std::u16string_view name) {
     return static_cast<std::size_t>(h ^ (h >> 29));
 }
 
+// Compared as bytes: the string's own comparison of UTF-16 texts goes unit by unit.
+bool sameName(std::u16string_view a, std::u16string_view b) {
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+}
+
 } // namespace
 
 ItemDefinition* ItemRegistry::NameIndex::find(std::u16string_view name) const {
@@ -241,7 +247,7 @@ ItemDefinition* ItemRegistry::NameIndex::find(std::u16string_view name) const {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t at = nameHash(name) & mask;; at = (at + 1) & mask) {
         const Slot& slot = slots_[at];
-        if (slot.definition == nullptr || slot.name == name) {
+        if (slot.definition == nullptr || sameName(slot.name, name)) {
             return slot.definition;
         }
     }
@@ -249,21 +255,26 @@ ItemDefinition* ItemRegistry::NameIndex::find(std::u16string_view name) const {
 
 void ItemRegistry::NameIndex::add(std::u16string_view name, ItemDefinition* definition) {
     if (2 * (taken_ + 1) > slots_.size()) {
+        // The names move to the larger table; none is copied again.
         std::vector<Slot> old =
             std::exchange(slots_, std::vector<Slot>(std::max<std::size_t>(16, 2 * slots_.size())));
         taken_ = 0;
         for (Slot& slot : old) {
             if (slot.definition != nullptr) {
-                add(slot.name, slot.definition);
+                place(std::move(slot));
             }
         }
     }
+    place(Slot{std::u16string(name), definition});
+}
+
+void ItemRegistry::NameIndex::place(Slot slot) {
     const std::size_t mask = slots_.size() - 1;
-    std::size_t at = nameHash(name) & mask;
+    std::size_t at = nameHash(slot.name) & mask;
     while (slots_[at].definition != nullptr) {
         at = (at + 1) & mask;
     }
-    slots_[at] = Slot{std::u16string(name), definition};
+    slots_[at] = std::move(slot);
     ++taken_;
 }
 

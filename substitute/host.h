@@ -232,6 +232,8 @@ class ItemRegistry final : public Hosted<host::ItemRegistry> {
             std::u16string name;
             ItemDefinition* definition = nullptr;
         };
+        // Puts a slot where its name's probe ends (there is room).
+        void place(Slot slot);
         std::vector<Slot> slots_; // a power of two of them, at most half taken
         std::size_t taken_ = 0;
     };

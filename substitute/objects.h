@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "substitute/flag_set.h"
 #include "substitute/recorder.h"
 #include "substitute/recording.h"
 
@@ -112,7 +113,7 @@ class ClassSet final : public Recording<host::ClassSet, ClassSet> {
   public:
     using Recording::Recording;
     auto& field(Tag<"Flag">) { return flags; }
-    std::map<std::int32_t, bool> flags;
+    FlagSet flags;
 };
 
 class EnumItem final : public Recording<host::EnumItem, EnumItem> {
@@ -130,7 +131,7 @@ class OutputClass final : public Recording<host::OutputClass, OutputClass> {
     using Recording::Recording;
     auto& field(Tag<"Flag">) { return flags; }
     auto& field(Tag<"OutputKind">) { return kind; }
-    std::map<std::int32_t, bool> flags;
+    FlagSet flags;
     std::int32_t kind = -1;
 };
 
@@ -146,7 +147,7 @@ class StatusClassSet final : public Recording<host::StatusClassSet, StatusClassS
     auto& field(Tag<"OutputClasses">) { return outputClasses; }
     auto& field(Tag<"Flag">) { return flags; }
     Ref<host::OutputClassList> outputClasses;
-    std::map<std::int32_t, bool> flags;
+    FlagSet flags;
 };
 
 class BitEnumItem final : public Recording<host::BitEnumItem, BitEnumItem> {
@@ -239,7 +240,7 @@ class Variable final : public Item<host::Variable, Variable> {
     std::optional<std::u16string> label, help, constantUnit;
     Ref<host::ItemList> preEditActions, postEditActions, postReadActions, postWriteActions;
     bool validity = true;
-    std::map<std::int32_t, bool> handling;
+    FlagSet handling;
 
   private:
     Host* host_;
@@ -353,7 +354,7 @@ class MenuItem final : public Recording<host::MenuItem, MenuItem> {
     auto& field(Tag<"Ref">) { return ref; }
     auto& field(Tag<"Qualifier">) { return qualifiers; }
     Ref<host::ItemRef> ref;
-    std::map<std::int32_t, bool> qualifiers;
+    FlagSet qualifiers;
 };
 
 class MenuItemList final
@@ -434,7 +435,7 @@ class MethodClassSet final : public Recording<host::MethodClassSet, MethodClassS
   public:
     using Recording::Recording;
     auto& field(Tag<"Flag">) { return flags; }
-    std::map<std::int32_t, bool> flags;
+    FlagSet flags;
 };
 
 class Method final : public Item<host::Method, Method> {

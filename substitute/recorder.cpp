@@ -369,8 +369,8 @@ namespace {
 
 // The classes looked up last on this thread, by the journal and the address of the name their
 // objects give: a class's name is mostly one constant, and the map hashes the whole name. An
-// entry is good while its journal is, and its name is compared too, in case the address held
-// another name before.
+// entry is good while its journal is. Its name is compared too, in case the address held
+// another name before, unless the name is known to be a constant of the program.
 template <class Entry> struct RecentClass {
     std::uint64_t journal = 0;
     const char* name = nullptr;
@@ -379,12 +379,13 @@ template <class Entry> struct RecentClass {
 
 } // namespace
 
-Recorder::ClassName& Recorder::classNamed(std::string_view cls) {
+Recorder::ClassName& Recorder::classNamed(std::string_view cls, bool constant) {
     using Entry = std::pair<const std::string, ClassName>;
     thread_local std::array<RecentClass<Entry>, 16> recent{};
     RecentClass<Entry>& last =
         recent[(reinterpret_cast<std::uintptr_t>(cls.data()) >> 3) % recent.size()];
-    if (last.journal == journalNumber_ && last.name == cls.data() && last.entry->first == cls) {
+    if (last.journal == journalNumber_ && last.name == cls.data() &&
+        last.entry->first.size() == cls.size() && (constant || last.entry->first == cls)) {
         return last.entry->second;
     }
     auto entry = perClass_.find(cls);
@@ -421,7 +422,7 @@ int Recorder::numberOf(const host::Object& obj, const Tracked& tracked) {
         }
         tracked.earlier_->emplace_back(tracked.namedIn_, tracked.number_);
     }
-    ClassName& cls = classNamed(obj.TypeName());
+    ClassName& cls = classNamed(obj.TypeName(), true);
     tracked.namedIn_ = journalNumber_;
     tracked.number_ = ++cls.count;
     tracked.classText_ = cls.text.data();
@@ -450,7 +451,7 @@ void Recorder::writeNewName(const host::Object& obj, const Tracked* tracked) {
         if (it == foreign_.end()) {
             std::string name(obj.TypeName());
             name += '#';
-            name += std::to_string(++classNamed(obj.TypeName()).count);
+            name += std::to_string(++classNamed(obj.TypeName(), false).count);
             seen_.push_back(host::Ref<host::Object>::share(const_cast<host::Object*>(&obj)));
             it = foreign_.emplace(&obj, std::move(name)).first;
         }

@@ -31,7 +31,8 @@ struct MemberTail {
 };
 
 // Substitute objects carry a serial number, so that the journal names an object by identity
-// even when another object later takes the same address.
+// even when another object later takes the same address. Their class names (TypeName) are
+// constants of the program: the journal knows a class again by its name's address.
 class Tracked {
   public:
     Tracked();
@@ -258,11 +259,13 @@ class Recorder {
         return text_.out;
     }
     void grow(std::size_t n);
-    void append(std::string_view s) {
+    // Inline wherever it is used: most texts appended are literals, whose copy then compiles to a
+    // few moves instead of a call to memcpy.
+    [[gnu::always_inline]] void append(std::string_view s) {
         std::memcpy(room(s.size()), s.data(), s.size());
         text_.out += s.size();
     }
-    void append(char c) {
+    [[gnu::always_inline]] void append(char c) {
         *room(1) = c;
         ++text_.out;
     }
@@ -299,7 +302,7 @@ class Recorder {
         endLine();
     }
     // JSON strings escape their line breaks, so a newline ends a line.
-    void endLine() {
+    [[gnu::always_inline]] void endLine() {
         append("}\n");
         text_.lineOpen = false;
         ++lines_;
@@ -339,7 +342,14 @@ class Recorder {
     void write(std::uint8_t value);
     void write(float value);
     void write(double value);
-    void write(bool value) { append(value ? R"({"BOOL":true})" : R"({"BOOL":false})"); }
+    void write(bool value) {
+        // Each a literal of its own: a copy of known size.
+        if (value) {
+            append(R"({"BOOL":true})");
+        } else {
+            append(R"({"BOOL":false})");
+        }
+    }
     void writeObject(const host::Object* obj);
     template <class T> void write(const host::Ref<T>& obj) { writeObject(obj.get()); }
     // Anything else is written as the Variant it converts to.
@@ -375,7 +385,9 @@ class Recorder {
         }
     };
     std::unordered_map<std::string, ClassName, TextHash, std::equal_to<>> perClass_;
-    [[nodiscard]] ClassName& classNamed(std::string_view cls);
+    // `constant`: the name is a constant of the program (a substitute object's), so that an
+    // address it was found at before names it still.
+    [[nodiscard]] ClassName& classNamed(std::string_view cls, bool constant);
     // Foreign objects named in this journal are kept alive so that their addresses stay unique.
     std::vector<host::Ref<host::Object>> seen_;
 };

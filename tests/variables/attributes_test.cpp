@@ -45,7 +45,7 @@ TEST_F(Attributes, HandlingIsSetOnlyWhereTheRowGivesOne) {
             {1, false}
         };
         compute(name);
-        EXPECT_EQ(v.handling, (std::map<std::int32_t, bool>{
+        EXPECT_EQ(v.handling, (substitute::FlagSet{
                                   {0, true },
                                   {1, false}
         }))
@@ -67,7 +67,7 @@ TEST_F(Attributes, HandlingIsSetOnlyWhereTheRowGivesOne) {
             {1, !read }
         };
         compute(name);
-        EXPECT_EQ(v.handling, (std::map<std::int32_t, bool>{
+        EXPECT_EQ(v.handling, (substitute::FlagSet{
                                   {0, write},
                                   {1, read }
         }))

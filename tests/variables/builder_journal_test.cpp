@@ -59,7 +59,7 @@ TEST_F(BuilderJournal, UnsignedIntegerEndsWithOnlyTheWriteFlagSetAndAMaximum) {
     EXPECT_EQ(actual[1].substr(0, 32), R"(Variable#1.Help="Polling Address)");
     actual.erase(actual.begin() + 1);
     EXPECT_EQ(actual, expected);
-    EXPECT_EQ(variable(u"polling_address").handling, (std::map<std::int32_t, bool>{
+    EXPECT_EQ(variable(u"polling_address").handling, (substitute::FlagSet{
                                                          {0, true },
                                                          {1, false}
     }));

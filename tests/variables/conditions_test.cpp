@@ -202,7 +202,7 @@ TEST_F(Conditions, XyTableAccessFollowsTheTableEditMode) {
         set(u"linearization_edit_mode", mode);
         EXPECT_EQ(writable(u"xy_table_X"), xWritable) << "mode " << mode;
         EXPECT_EQ(writable(u"xy_table_Y"), yWritable) << "mode " << mode;
-        std::map<std::int32_t, bool> classes;
+        substitute::FlagSet classes;
         for (std::int32_t c = 0; c <= 12; ++c) {
             classes[c] = c == xClass;
         }

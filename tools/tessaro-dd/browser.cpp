@@ -51,7 +51,7 @@ bool accepted(std::uint8_t code) {
     return code == 0 || code == 8 || code == 14;
 }
 
-bool flagSet(const std::map<std::int32_t, bool>& flags, std::int32_t code) {
+bool flagSet(const sub::FlagSet& flags, std::int32_t code) {
     const auto it = flags.find(code);
     return it != flags.end() && it->second;
 }

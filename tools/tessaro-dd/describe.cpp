@@ -17,7 +17,7 @@ template <class T, class U> T* as(const host::Ref<U>& obj) {
     return dynamic_cast<T*>(obj.get());
 }
 
-ordered_json flags(const std::map<std::int32_t, bool>& set) {
+ordered_json flags(const sub::FlagSet& set) {
     ordered_json out = ordered_json::array();
     for (const auto& [code, on] : set) {
         if (on) {
