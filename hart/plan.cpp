@@ -24,8 +24,9 @@ bool toWhole(double v, double limit, std::uint32_t& n) {
     if (!(v >= 0 && v <= limit)) {
         return false;
     }
-    n = static_cast<std::uint32_t>(v);
-    return static_cast<double>(n) == v;
+    const auto whole = static_cast<std::int64_t>(v); // v without its fraction, never above it
+    n = static_cast<std::uint32_t>(whole);
+    return !(static_cast<double>(whole) < v); // one comparison: v is no NaN here
 }
 
 void storeBigEndian(std::uint8_t* at, std::uint32_t n, std::size_t width) {
@@ -242,13 +243,14 @@ bool Plan::encodeSteps(std::uint8_t* to, const Source& from, std::uint8_t& check
         to[s.offset] = s.constant;
         x ^= s.constant;
     });
-    const bool written = run.all(Op::Float, [&](const Step& s) {
+    const auto floats = [&](const Step& s) {
         if (from.isText(s)) {
             return false;
         }
         x ^= storeFloat(to + s.offset, from.number(s));
         return true;
-    }) && run.all(Op::Byte, [&](const Step& s) {
+    };
+    const auto bytes = [&](const Step& s) {
         std::uint32_t n = 0;
         if (from.isText(s) || !toWhole(from.number(s), limitOf(1), n)) {
             return false;
@@ -256,7 +258,19 @@ bool Plan::encodeSteps(std::uint8_t* to, const Source& from, std::uint8_t& check
         to[s.offset] = static_cast<std::uint8_t>(n);
         x ^= n;
         return true;
-    }) && run.all(Op::Whole, [&](const Step& s) {
+    };
+    const bool written = run.all(Op::Float, floats) && run.all(Op::Byte, bytes) &&
+                         ((run.used & kRareOps) == 0 || encodeRareSteps(to, from, x));
+    x ^= x >> 16;
+    x ^= x >> 8;
+    check = static_cast<std::uint8_t>(x);
+    return written;
+}
+
+template <class Source>
+bool Plan::encodeRareSteps(std::uint8_t* to, const Source& from, std::uint32_t& x) const {
+    const Runs run = runs();
+    const auto wholes = [&](const Step& s) {
         std::uint32_t n = 0;
         if (from.isText(s) || !toWhole(from.number(s), limitOf(s.width), n)) {
             return false;
@@ -264,7 +278,8 @@ bool Plan::encodeSteps(std::uint8_t* to, const Source& from, std::uint8_t& check
         storeBigEndian(to + s.offset, n, s.width);
         x ^= n; // within the width: the bytes above it are zeros
         return true;
-    }) && run.all(Op::Masked, [&](const Step& s) {
+    };
+    const auto masked = [&](const Step& s) {
         std::uint32_t n = 0;
         if (from.isText(s) || !toWhole(from.number(s), limitOf(1), n) ||
             ((n << s.shift) & ~std::uint32_t{s.mask}) != 0) {
@@ -274,14 +289,16 @@ bool Plan::encodeSteps(std::uint8_t* to, const Source& from, std::uint8_t& check
         to[s.offset] = s.startsByte ? bits : static_cast<std::uint8_t>(to[s.offset] | bits);
         x ^= bits;
         return true;
-    }) && run.all(Op::PackedAscii, [&](const Step& s) {
+    };
+    const auto packed = [&](const Step& s) {
         const std::span<std::uint8_t> bytes(to + s.offset, s.width * 3U / 4U);
         if (!tryPackAscii(from.text(s), s.width, bytes)) {
             return false;
         }
         x ^= checkByte(bytes);
         return true;
-    }) && run.all(Op::Date, [&](const Step& s) {
+    };
+    const auto dates = [&](const Step& s) {
         try {
             const auto d = packDate(from.text(s));
             std::copy(d.begin(), d.end(), to + s.offset);
@@ -290,11 +307,9 @@ bool Plan::encodeSteps(std::uint8_t* to, const Source& from, std::uint8_t& check
         } catch (const CodecError&) {
             return false;
         }
-    });
-    x ^= x >> 16;
-    x ^= x >> 8;
-    check = static_cast<std::uint8_t>(x);
-    return written;
+    };
+    return run.all(Op::Whole, wholes) && run.all(Op::Masked, masked) &&
+           run.all(Op::PackedAscii, packed) && run.all(Op::Date, dates);
 }
 
 template <class Out>
@@ -375,6 +390,13 @@ void Plan::decodeItems(std::span<const std::uint8_t> data, std::span<Value> valu
     run.each(Op::Constant, [&](const Step& s) { setNumber(to[s.item], from[s.offset]); });
     run.each(Op::Float, [&](const Step& s) { setNumber(to[s.item], loadFloat(from + s.offset)); });
     run.each(Op::Byte, [&](const Step& s) { setNumber(to[s.item], from[s.offset]); });
+    if ((run.used & kRareOps) != 0) {
+        decodeRareSteps(from, to);
+    }
+}
+
+void Plan::decodeRareSteps(const std::uint8_t* from, Value* to) const {
+    const Runs run = runs();
     run.each(Op::Whole, [&](const Step& s) {
         setNumber(to[s.item], loadBigEndian(from + s.offset, s.width));
     });
@@ -402,6 +424,16 @@ void Plan::decode(std::span<const std::uint8_t> data, DecodedValues& out, const 
     run.each(Op::Constant, [&](const Step& s) { to[s.item] = from[s.offset]; });
     run.each(Op::Float, [&](const Step& s) { to[s.item] = loadFloat(from + s.offset); });
     run.each(Op::Byte, [&](const Step& s) { to[s.item] = from[s.offset]; });
+    if ((run.used & kRareOps) != 0) {
+        decodeRareSteps(from, out);
+    }
+    const auto items = static_cast<std::uint16_t>((1U << list_.count) - 1U);
+    out.textItems = static_cast<std::uint16_t>((out.textItems & ~items) | textItems_);
+}
+
+void Plan::decodeRareSteps(const std::uint8_t* from, DecodedValues& out) const {
+    double* const to = out.numbers.data();
+    const Runs run = runs();
     run.each(Op::Whole,
              [&](const Step& s) { to[s.item] = loadBigEndian(from + s.offset, s.width); });
     run.each(Op::Masked, [&](const Step& s) { to[s.item] = (from[s.offset] & s.mask) >> s.shift; });
@@ -413,8 +445,6 @@ void Plan::decode(std::span<const std::uint8_t> data, DecodedValues& out, const 
         to[s.item] = 0;
         out.set(s.item, Value::ofText(unpackDate({from + s.offset, 3})));
     });
-    const auto items = static_cast<std::uint16_t>((1U << list_.count) - 1U);
-    out.textItems = static_cast<std::uint16_t>((out.textItems & ~items) | textItems_);
 }
 
 void Plan::decodeByWalk(std::span<const std::uint8_t> data, DecodedValues& out,

@@ -71,9 +71,11 @@ class Plan {
     void decodeItems(std::span<const std::uint8_t> data, std::span<Value> values,
                      const Context& where, const ValueStore* names) const;
 
-    // Byte: a whole number in one byte; Whole: in any other width.
+    // Byte: a whole number in one byte; Whole: in any other width. The operations from Whole on
+    // are rarer (most replies carry bytes and floats) and run in functions of their own.
     enum class Op : std::uint8_t { Constant, Float, Byte, Whole, Masked, PackedAscii, Date };
     static constexpr std::size_t kOps = 7;
+    static constexpr std::uint8_t kRareOps = 0xFFU & (0xFFU << static_cast<unsigned>(Op::Whole));
     struct Step {
         Op op = Op::Constant;
         std::uint8_t item = 0;  // the item's position in the list
@@ -120,6 +122,14 @@ class Plan {
     template <class Source>
     [[gnu::always_inline]] inline bool encodeSteps(std::uint8_t* to, const Source& from,
                                                    std::uint8_t& check) const;
+    // The same for the rarer operations, XORing into `x`; apart, so that the common ones keep
+    // their values in registers and a plan without rare steps pays one test.
+    template <class Source>
+    [[gnu::noinline]] bool encodeRareSteps(std::uint8_t* to, const Source& from,
+                                           std::uint32_t& x) const;
+    // Decoding the rarer operations, into values or the compact form.
+    [[gnu::noinline]] void decodeRareSteps(const std::uint8_t* from, Value* to) const;
+    [[gnu::noinline]] void decodeRareSteps(const std::uint8_t* from, DecodedValues& out) const;
     // What the steps cannot write, written by the walk (which names what does not fit). Kept
     // out of the steps' functions, so that they need no room for its values on the stack.
     template <class Out>
