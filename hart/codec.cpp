@@ -202,6 +202,24 @@ void DecodedValues::set(std::size_t item, const Value& v) {
     texts[item].chars = v.chars;
 }
 
+Value VariableValues::get(std::size_t v) const {
+    Value value;
+    value.number = numbers_.at(v);
+    if (isText(v)) {
+        value.isText = true;
+        value.length = texts_[v].length;
+        value.chars = texts_[v].chars;
+    }
+    return value;
+}
+
+void VariableValues::set(std::size_t v, const Value& value) {
+    numbers_.at(v) = value.number;
+    isText_[v] = value.isText ? 1 : 0;
+    texts_[v].length = value.length;
+    texts_[v].chars = value.chars;
+}
+
 bool operator==(const Value& a, const Value& b) {
     if (a.isText != b.isText) {
         return false;

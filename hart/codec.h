@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hart/frame.h"
 
@@ -129,6 +130,44 @@ struct DecodedValues {
     // Item `item` as a Value, exactly as hart::decode gives it.
     [[nodiscard]] Value value(std::size_t item) const;
     void set(std::size_t item, const Value& v);
+};
+
+// A store's values by variable number, kept compact as DecodedValues keeps decoded items: a
+// number per variable, a flag for the variables that hold a text, and the texts apart, so that a
+// plan encoding from them reads one double and one flag per item instead of a whole Value. Sized
+// once: setting a value allocates nothing.
+class VariableValues {
+  public:
+    VariableValues() = default;
+    explicit VariableValues(std::size_t count) : numbers_(count), texts_(count), isText_(count) {}
+
+    [[nodiscard]] std::size_t size() const { return numbers_.size(); }
+    // Variable `v` as it was set (a number as Value::of gives it); a `v` past the end is a
+    // std::out_of_range, as from std::vector::at.
+    [[nodiscard]] Value get(std::size_t v) const;
+    void set(std::size_t v, const Value& value);
+
+    [[nodiscard]] double number(std::size_t v) const { return numbers_[v]; }
+    // As set(v, Value::of(n)).
+    void setNumber(std::size_t v, double n) {
+        numbers_[v] = n;
+        isText_[v] = 0;
+    }
+    [[nodiscard]] bool isText(std::size_t v) const { return isText_[v] != 0; }
+    // The text variable `v` holds; empty for a number.
+    [[nodiscard]] std::string_view text(std::size_t v) const {
+        return isText(v) ? std::string_view(texts_[v].chars.data(), texts_[v].length)
+                         : std::string_view();
+    }
+
+    // The arrays a plan reads, by variable number.
+    [[nodiscard]] const double* numbers() const { return numbers_.data(); }
+    [[nodiscard]] const std::uint8_t* textFlags() const { return isText_.data(); }
+
+  private:
+    std::vector<double> numbers_;
+    std::vector<DecodedValues::Text> texts_; // meaningful where isText_ is set
+    std::vector<std::uint8_t> isText_;       // 1: the variable holds a text
 };
 
 // A bad value for an item or a reply that does not fit its layout; the message names the

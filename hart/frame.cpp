@@ -55,6 +55,21 @@ std::pair<FrameType, bool> readDelimiter(std::uint8_t delimiter) {
     throw FrameError(std::to_string(have - expected) + " bytes after the check byte");
 }
 
+// The address bytes of a frame (one or five) that starts at `at`.
+Address addressIn(const std::uint8_t* at, bool isLong) {
+    Address a;
+    a.isLong = isLong;
+    a.primaryMaster = (at[0] & kMasterBit) != 0;
+    a.burst = (at[0] & kBurstBit) != 0;
+    if (isLong) {
+        a.unique[0] = static_cast<std::uint8_t>(at[0] & 0x3F);
+        std::copy_n(at + 1, 4, a.unique.begin() + 1);
+    } else {
+        a.polling = static_cast<std::uint8_t>(at[0] & 0x3F);
+    }
+    return a;
+}
+
 [[noreturn, gnu::cold, gnu::noinline]] void refuseCheckByte(std::uint8_t found,
                                                             std::uint8_t expected) {
     throw FrameError("wrong check byte " + hexByte(found) + ", expected " + hexByte(expected));
@@ -197,43 +212,34 @@ void decode(std::span<const std::uint8_t> bytes, Frame& out) {
 }
 
 FrameView parse(std::span<const std::uint8_t> bytes) {
-    std::size_t at = 0;
-    while (at < bytes.size() && bytes[at] == kPreamble) {
-        ++at;
+    const std::uint8_t* frame = bytes.data();
+    const std::uint8_t* const end = frame + bytes.size();
+    while (frame != end && *frame == kPreamble) {
+        ++frame;
     }
-    if (at == bytes.size()) {
+    if (frame == end) {
         refuseEmpty(bytes.empty());
     }
-    const auto frame = bytes.subspan(at);
+    const auto size = static_cast<std::size_t>(end - frame);
     const auto [type, isLong] = readDelimiter(frame[0]);
-    const std::size_t commandAt = 1 + addressSize(isLong);
-    const std::size_t countAt = commandAt + 1;
-    if (frame.size() <= countAt) {
-        refuseTruncated(frame.size(), std::nullopt);
+    // The byte count follows the delimiter, one or five address bytes and the command (as
+    // arithmetic: the compiler made a select of each offset taken from isLong).
+    const std::size_t countAt = 3 + 4 * std::size_t{isLong};
+    if (size <= countAt) {
+        refuseTruncated(size, std::nullopt);
     }
     const std::size_t count = frame[countAt];
     const std::size_t length = countAt + 1 + count + 1;
-    if (frame.size() != length) {
-        refuseLength(frame.size(), length);
+    if (size != length) {
+        refuseLength(size, length);
     }
-    const std::uint8_t expected = checkByte(frame.first(length - 1));
+    const std::uint8_t expected = checkByte({frame, length - 1});
     if (frame[length - 1] != expected) {
         refuseCheckByte(frame[length - 1], expected);
     }
-    FrameView view;
-    view.type = type;
-    view.address.isLong = isLong;
-    view.address.primaryMaster = (frame[1] & kMasterBit) != 0;
-    view.address.burst = (frame[1] & kBurstBit) != 0;
-    if (isLong) {
-        view.address.unique[0] = static_cast<std::uint8_t>(frame[1] & 0x3F);
-        std::copy_n(frame.begin() + 2, 4, view.address.unique.begin() + 1);
-    } else {
-        view.address.polling = static_cast<std::uint8_t>(frame[1] & 0x3F);
-    }
-    view.command = frame[commandAt];
-    view.data = frame.subspan(countAt + 1, count);
-    return view;
+    return {
+        type, addressIn(frame + 1, isLong), frame[countAt - 1], {frame + countAt + 1, count}
+    };
 }
 
 std::string hexByte(std::uint8_t byte) {

@@ -148,10 +148,16 @@ class FrameWriter {
     // Writes the byte count and the check byte; returns the bytes of the whole frame, preambles
     // included.
     std::size_t finish() {
-        const auto count = static_cast<std::uint8_t>(count_);
-        data_[-1] = count;
-        data_[count_] = static_cast<std::uint8_t>(check_ ^ count);
-        return lead_ + count_ + 1;
+        // Every field read before the first store: a byte stored may alias the writer itself,
+        // and the compiler would read them again.
+        const std::size_t n = count_;
+        std::uint8_t* const data = data_;
+        const std::size_t length = lead_ + n + 1;
+        const auto count = static_cast<std::uint8_t>(n);
+        const auto check = static_cast<std::uint8_t>(check_ ^ count);
+        data[-1] = count;
+        data[n] = check;
+        return length;
     }
 
   private:

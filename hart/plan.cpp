@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace hart {
@@ -23,8 +24,9 @@ bool toWhole(double v, double limit, std::uint32_t& n) {
     if (!(v >= 0 && v <= limit)) {
         return false;
     }
-    n = static_cast<std::uint32_t>(v);
-    return static_cast<double>(n) == v;
+    const auto whole = static_cast<std::int64_t>(v); // v without its fraction, never above it
+    n = static_cast<std::uint32_t>(whole);
+    return !(static_cast<double>(whole) < v); // one comparison: v is no NaN here
 }
 
 void storeBigEndian(std::uint8_t* at, std::uint32_t n, std::size_t width) {
@@ -130,7 +132,38 @@ void commitTo(FrameWriter& w, std::size_t n, std::uint8_t check) {
                      " values for " + std::to_string(items) + " items");
 }
 
-constexpr Value kNoValue{};
+// Where the steps of an encoding take their values from: for a step, whether its value is a
+// text, its number and its text.
+// The values of a list's items, in list order.
+struct ItemValues {
+    const Value* values;
+    [[nodiscard]] const Value& of(const auto& s) const { return values[s.item]; }
+    [[nodiscard]] bool isText(const auto& s) const { return of(s).isText; }
+    [[nodiscard]] double number(const auto& s) const { return of(s).number; }
+    [[nodiscard]] std::string_view text(const auto& s) const { return of(s).text(); }
+};
+// A store's values by variable number, where every step that reads a value names a variable.
+struct Variables {
+    const double* numbers;
+    const std::uint8_t* isTexts;
+    const VariableValues& all;
+    [[nodiscard]] bool isText(const auto& s) const { return isTexts[s.variable] != 0; }
+    [[nodiscard]] double number(const auto& s) const { return numbers[s.variable]; }
+    [[nodiscard]] std::string_view text(const auto& s) const { return all.text(s.variable); }
+};
+// The same where some do not: those read an empty value, as the walk gives them.
+struct VariablesOrNone {
+    const VariableValues& all;
+    [[nodiscard]] bool isText(const auto& s) const {
+        return s.variable != kNoVariable && all.isText(s.variable);
+    }
+    [[nodiscard]] double number(const auto& s) const {
+        return s.variable != kNoVariable ? all.number(s.variable) : 0.0;
+    }
+    [[nodiscard]] std::string_view text(const auto& s) const {
+        return s.variable != kNoVariable ? all.text(s.variable) : std::string_view();
+    }
+};
 
 } // namespace
 
@@ -194,73 +227,89 @@ Plan::Plan(const ItemList& list) : list_(list) {
     for (std::size_t op = 0; op < kOps; ++op) {
         runs_[op + 1] = static_cast<std::uint8_t>(
             std::count_if(first, last, [op](const Step& s) { return s.op <= Op(op); }));
+        if (runs_[op + 1] != runs_[op]) {
+            used_ = static_cast<std::uint8_t>(used_ | (1U << op));
+        }
     }
 }
 
-template <class ValueOf>
-bool Plan::encodeSteps(std::uint8_t* to, ValueOf&& valueOf, std::uint8_t& check) const {
+template <class Source>
+bool Plan::encodeSteps(std::uint8_t* to, const Source& from, std::uint8_t& check) const {
     const Runs run = runs();
     // Every step XORs what it stores into one word, folded at the end: each item owns its bytes,
     // and masked items sharing a byte own disjoint bits of it.
     std::uint32_t x = 0;
-    for (const Step& s : run(Op::Constant)) {
+    run.each(Op::Constant, [&](const Step& s) {
         to[s.offset] = s.constant;
         x ^= s.constant;
-    }
-    for (const Step& s : run(Op::Float)) {
-        const Value& v = valueOf(s);
-        if (v.isText) {
+    });
+    const auto floats = [&](const Step& s) {
+        if (from.isText(s)) {
             return false;
         }
-        x ^= storeFloat(to + s.offset, v.number);
-    }
-    std::uint32_t n = 0;
-    for (const Step& s : run(Op::Byte)) {
-        const Value& v = valueOf(s);
-        if (v.isText || !toWhole(v.number, limitOf(1), n)) {
+        x ^= storeFloat(to + s.offset, from.number(s));
+        return true;
+    };
+    const auto bytes = [&](const Step& s) {
+        std::uint32_t n = 0;
+        if (from.isText(s) || !toWhole(from.number(s), limitOf(1), n)) {
             return false;
         }
         to[s.offset] = static_cast<std::uint8_t>(n);
         x ^= n;
-    }
-    for (const Step& s : run(Op::Whole)) {
-        const Value& v = valueOf(s);
-        if (v.isText || !toWhole(v.number, limitOf(s.width), n)) {
+        return true;
+    };
+    const bool written = run.all(Op::Float, floats) && run.all(Op::Byte, bytes) &&
+                         ((run.used & kRareOps) == 0 || encodeRareSteps(to, from, x));
+    x ^= x >> 16;
+    x ^= x >> 8;
+    check = static_cast<std::uint8_t>(x);
+    return written;
+}
+
+template <class Source>
+bool Plan::encodeRareSteps(std::uint8_t* to, const Source& from, std::uint32_t& x) const {
+    const Runs run = runs();
+    const auto wholes = [&](const Step& s) {
+        std::uint32_t n = 0;
+        if (from.isText(s) || !toWhole(from.number(s), limitOf(s.width), n)) {
             return false;
         }
         storeBigEndian(to + s.offset, n, s.width);
         x ^= n; // within the width: the bytes above it are zeros
-    }
-    for (const Step& s : run(Op::Masked)) {
-        const Value& v = valueOf(s);
-        if (v.isText || !toWhole(v.number, limitOf(1), n) ||
+        return true;
+    };
+    const auto masked = [&](const Step& s) {
+        std::uint32_t n = 0;
+        if (from.isText(s) || !toWhole(from.number(s), limitOf(1), n) ||
             ((n << s.shift) & ~std::uint32_t{s.mask}) != 0) {
             return false;
         }
         const auto bits = static_cast<std::uint8_t>(n << s.shift);
         to[s.offset] = s.startsByte ? bits : static_cast<std::uint8_t>(to[s.offset] | bits);
         x ^= bits;
-    }
-    for (const Step& s : run(Op::PackedAscii)) {
-        const std::size_t bytes = s.width * 3U / 4U;
-        if (!tryPackAscii(valueOf(s).text(), s.width, {to + s.offset, bytes})) {
+        return true;
+    };
+    const auto packed = [&](const Step& s) {
+        const std::span<std::uint8_t> bytes(to + s.offset, s.width * 3U / 4U);
+        if (!tryPackAscii(from.text(s), s.width, bytes)) {
             return false;
         }
-        x ^= checkByte({to + s.offset, bytes});
-    }
-    for (const Step& s : run(Op::Date)) {
+        x ^= checkByte(bytes);
+        return true;
+    };
+    const auto dates = [&](const Step& s) {
         try {
-            const auto d = packDate(valueOf(s).text());
+            const auto d = packDate(from.text(s));
             std::copy(d.begin(), d.end(), to + s.offset);
             x ^= checkByte(d);
+            return true;
         } catch (const CodecError&) {
             return false;
         }
-    }
-    x ^= x >> 16;
-    x ^= x >> 8;
-    check = static_cast<std::uint8_t>(x);
-    return true;
+    };
+    return run.all(Op::Whole, wholes) && run.all(Op::Masked, masked) &&
+           run.all(Op::PackedAscii, packed) && run.all(Op::Date, dates);
 }
 
 template <class Out>
@@ -271,10 +320,7 @@ void Plan::encodeItems(std::span<const Value> values, Out& out, const Context& w
     }
     std::uint8_t check = 0;
     if (!walkOnly_ && length_ <= roomIn(out) &&
-        encodeSteps(
-            nextByte(out),
-            [from = values.data()](const Step& s) -> const Value& { return from[s.item]; },
-            check)) {
+        encodeSteps(nextByte(out), ItemValues{values.data()}, check)) {
         commitTo(out, length_, check);
         return;
     }
@@ -288,43 +334,42 @@ template void Plan::encodeItems(std::span<const Value>, FrameWriter&, const Cont
                                 const ValueStore*) const;
 
 template <class Out>
-void Plan::encodeFromInto(std::span<const Value> variables, Out& out, const Context& where,
+void Plan::encodeFromInto(const VariableValues& variables, Out& out, const Context& where,
                           const ValueStore* names) const {
     if (variables_ > variables.size()) {
         throw std::out_of_range("variable " + std::to_string(variables_ - 1) + " of " +
                                 std::to_string(variables.size()));
     }
     std::uint8_t check = 0;
-    const Value* const from = variables.data();
     if (!walkOnly_ && length_ <= roomIn(out) &&
         (everyValueIsAVariable_
-             ? encodeSteps(
-                   nextByte(out),
-                   [from](const Step& s) -> const Value& { return from[s.variable]; }, check)
-             : encodeSteps(
-                   nextByte(out),
-                   [from](const Step& s) -> const Value& {
-                       return s.variable != kNoVariable ? from[s.variable] : kNoValue;
-                   },
-                   check))) {
+             ? encodeSteps(nextByte(out),
+                           Variables{variables.numbers(), variables.textFlags(), variables}, check)
+             : encodeSteps(nextByte(out), VariablesOrNone{variables}, check))) {
         commitTo(out, length_, check);
         return;
     }
+    encodeFromByWalk(variables, out, where, names);
+}
+
+template <class Out>
+void Plan::encodeFromByWalk(const VariableValues& variables, Out& out, const Context& where,
+                            const ValueStore* names) const {
     std::array<Value, kMaxItems> values{};
     for (std::size_t i = 0; i < list_.count; ++i) {
         if (list_.items[i].variable != kNoVariable) {
-            values[i] = variables[list_.items[i].variable];
+            values[i] = variables.get(list_.items[i].variable);
         }
     }
     hart::encode(list_, {values.data(), list_.count}, out, where, names);
 }
 
-void Plan::encodeFrom(std::span<const Value> variables, Frame& out, const Context& where,
+void Plan::encodeFrom(const VariableValues& variables, Frame& out, const Context& where,
                       const ValueStore* names) const {
     encodeFromInto(variables, out, where, names);
 }
 
-void Plan::encodeFrom(std::span<const Value> variables, FrameWriter& out, const Context& where,
+void Plan::encodeFrom(const VariableValues& variables, FrameWriter& out, const Context& where,
                       const ValueStore* names) const {
     encodeFromInto(variables, out, where, names);
 }
@@ -342,27 +387,26 @@ void Plan::decodeItems(std::span<const std::uint8_t> data, std::span<Value> valu
     const std::uint8_t* const from = data.data();
     Value* const to = values.data();
     const Runs run = runs();
-    for (const Step& s : run(Op::Constant)) {
-        setNumber(to[s.item], from[s.offset]);
+    run.each(Op::Constant, [&](const Step& s) { setNumber(to[s.item], from[s.offset]); });
+    run.each(Op::Float, [&](const Step& s) { setNumber(to[s.item], loadFloat(from + s.offset)); });
+    run.each(Op::Byte, [&](const Step& s) { setNumber(to[s.item], from[s.offset]); });
+    if ((run.used & kRareOps) != 0) {
+        decodeRareSteps(from, to);
     }
-    for (const Step& s : run(Op::Float)) {
-        setNumber(to[s.item], loadFloat(from + s.offset));
-    }
-    for (const Step& s : run(Op::Byte)) {
-        setNumber(to[s.item], from[s.offset]);
-    }
-    for (const Step& s : run(Op::Whole)) {
+}
+
+void Plan::decodeRareSteps(const std::uint8_t* from, Value* to) const {
+    const Runs run = runs();
+    run.each(Op::Whole, [&](const Step& s) {
         setNumber(to[s.item], loadBigEndian(from + s.offset, s.width));
-    }
-    for (const Step& s : run(Op::Masked)) {
-        setNumber(to[s.item], (from[s.offset] & s.mask) >> s.shift);
-    }
-    for (const Step& s : run(Op::PackedAscii)) {
-        setUnpackedText(to[s.item], from + s.offset, s.width);
-    }
-    for (const Step& s : run(Op::Date)) {
+    });
+    run.each(Op::Masked,
+             [&](const Step& s) { setNumber(to[s.item], (from[s.offset] & s.mask) >> s.shift); });
+    run.each(Op::PackedAscii,
+             [&](const Step& s) { setUnpackedText(to[s.item], from + s.offset, s.width); });
+    run.each(Op::Date, [&](const Step& s) {
         to[s.item] = Value::ofText(unpackDate({from + s.offset, 3}));
-    }
+    });
 }
 
 void Plan::decode(std::span<const std::uint8_t> data, DecodedValues& out, const Context& where,
@@ -371,42 +415,46 @@ void Plan::decode(std::span<const std::uint8_t> data, DecodedValues& out, const 
         return;
     }
     if (walkOnly_ || data.size() < needed_) {
-        // The walk names the first item that does not fit, before anything changes.
-        std::array<Value, kMaxItems> values{};
-        hart::decode(list_, data, {values.data(), list_.count}, where, names);
-        for (std::size_t i = 0; i < list_.count; ++i) {
-            out.set(i, values[i]);
-        }
+        decodeByWalk(data, out, where, names);
         return;
     }
     const std::uint8_t* const from = data.data();
     double* const to = out.numbers.data();
     const Runs run = runs();
-    for (const Step& s : run(Op::Constant)) {
-        to[s.item] = from[s.offset];
-    }
-    for (const Step& s : run(Op::Float)) {
-        to[s.item] = loadFloat(from + s.offset);
-    }
-    for (const Step& s : run(Op::Byte)) {
-        to[s.item] = from[s.offset];
-    }
-    for (const Step& s : run(Op::Whole)) {
-        to[s.item] = loadBigEndian(from + s.offset, s.width);
-    }
-    for (const Step& s : run(Op::Masked)) {
-        to[s.item] = (from[s.offset] & s.mask) >> s.shift;
-    }
-    for (const Step& s : run(Op::PackedAscii)) {
-        to[s.item] = 0;
-        out.texts[s.item].length = unpackText(out.texts[s.item].chars, from + s.offset, s.width);
-    }
-    for (const Step& s : run(Op::Date)) {
-        to[s.item] = 0;
-        out.set(s.item, Value::ofText(unpackDate({from + s.offset, 3})));
+    run.each(Op::Constant, [&](const Step& s) { to[s.item] = from[s.offset]; });
+    run.each(Op::Float, [&](const Step& s) { to[s.item] = loadFloat(from + s.offset); });
+    run.each(Op::Byte, [&](const Step& s) { to[s.item] = from[s.offset]; });
+    if ((run.used & kRareOps) != 0) {
+        decodeRareSteps(from, out);
     }
     const auto items = static_cast<std::uint16_t>((1U << list_.count) - 1U);
     out.textItems = static_cast<std::uint16_t>((out.textItems & ~items) | textItems_);
+}
+
+void Plan::decodeRareSteps(const std::uint8_t* from, DecodedValues& out) const {
+    double* const to = out.numbers.data();
+    const Runs run = runs();
+    run.each(Op::Whole,
+             [&](const Step& s) { to[s.item] = loadBigEndian(from + s.offset, s.width); });
+    run.each(Op::Masked, [&](const Step& s) { to[s.item] = (from[s.offset] & s.mask) >> s.shift; });
+    run.each(Op::PackedAscii, [&](const Step& s) {
+        to[s.item] = 0;
+        out.texts[s.item].length = unpackText(out.texts[s.item].chars, from + s.offset, s.width);
+    });
+    run.each(Op::Date, [&](const Step& s) {
+        to[s.item] = 0;
+        out.set(s.item, Value::ofText(unpackDate({from + s.offset, 3})));
+    });
+}
+
+void Plan::decodeByWalk(std::span<const std::uint8_t> data, DecodedValues& out,
+                        const Context& where, const ValueStore* names) const {
+    // The walk names the first item that does not fit, before anything changes.
+    std::array<Value, kMaxItems> values{};
+    hart::decode(list_, data, {values.data(), list_.count}, where, names);
+    for (std::size_t i = 0; i < list_.count; ++i) {
+        out.set(i, values[i]);
+    }
 }
 
 } // namespace hart

@@ -33,9 +33,9 @@ class Plan {
             encodeItems(values, out, where, names);
         }
     }
-    // As hart::encodeFrom of the list, from a store that keeps its values in one array indexed
-    // by variable number; a variable past the end of `variables` is a std::out_of_range.
-    void encodeFrom(std::span<const Value> variables, Frame& out, const Context& where,
+    // As hart::encodeFrom of the list, from a store's values by variable number; a variable
+    // past the end of `variables` is a std::out_of_range.
+    void encodeFrom(const VariableValues& variables, Frame& out, const Context& where,
                     const ValueStore* names = nullptr) const;
     // As hart::decode of the list: item i into `values[i]`; changes no value unless the whole
     // layout fits.
@@ -54,7 +54,7 @@ class Plan {
             encodeItems(values, out, where, names);
         }
     }
-    void encodeFrom(std::span<const Value> variables, FrameWriter& out, const Context& where,
+    void encodeFrom(const VariableValues& variables, FrameWriter& out, const Context& where,
                     const ValueStore* names = nullptr) const;
     // As decode, into the compact form: item i's number into `out.numbers[i]`, its text into
     // `out.texts[i]`; the values of `out` past the list are left as they were.
@@ -66,14 +66,16 @@ class Plan {
     void encodeItems(std::span<const Value> values, Out& out, const Context& where,
                      const ValueStore* names) const;
     template <class Out>
-    void encodeFromInto(std::span<const Value> variables, Out& out, const Context& where,
+    void encodeFromInto(const VariableValues& variables, Out& out, const Context& where,
                         const ValueStore* names) const;
     void decodeItems(std::span<const std::uint8_t> data, std::span<Value> values,
                      const Context& where, const ValueStore* names) const;
 
-    // Byte: a whole number in one byte; Whole: in any other width.
+    // Byte: a whole number in one byte; Whole: in any other width. The operations from Whole on
+    // are rarer (most replies carry bytes and floats) and run in functions of their own.
     enum class Op : std::uint8_t { Constant, Float, Byte, Whole, Masked, PackedAscii, Date };
     static constexpr std::size_t kOps = 7;
+    static constexpr std::uint8_t kRareOps = 0xFFU & (0xFFU << static_cast<unsigned>(Op::Whole));
     struct Step {
         Op op = Op::Constant;
         std::uint8_t item = 0;  // the item's position in the list
@@ -90,19 +92,51 @@ class Plan {
     struct Runs {
         const Step* steps;
         std::array<std::uint8_t, kOps + 1> bounds;
-        // The steps of one operation, in the order of their items.
-        [[nodiscard]] std::span<const Step> operator()(Op op) const {
+        std::uint8_t used; // bit i: the run of operation i has steps
+
+        // Calls `f` for each step of `op`'s run, in the order of their items, until it returns
+        // false; false then. A run without steps costs one bit test: its bounds are not read.
+        template <class F> [[gnu::always_inline]] bool all(Op op, F&& f) const {
             const auto at = static_cast<std::size_t>(op);
-            return {steps + bounds[at], steps + bounds[at + 1]};
+            if (((used >> at) & 1U) == 0) {
+                return true;
+            }
+            for (const Step* s = steps + bounds[at]; s != steps + bounds[at + 1]; ++s) {
+                if (!f(*s)) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        template <class F> [[gnu::always_inline]] void each(Op op, F&& f) const {
+            all(op, [&](const Step& s) {
+                f(s);
+                return true;
+            });
         }
     };
-    [[nodiscard]] Runs runs() const { return {steps_.data(), runs_}; }
+    [[nodiscard]] Runs runs() const { return {steps_.data(), runs_, used_}; }
 
-    // Runs the steps into `to`; false where the walk would refuse a value. `check` gets the
-    // XOR of the bytes written, folded to one byte.
-    template <class ValueOf>
-    [[gnu::always_inline]] inline bool encodeSteps(std::uint8_t* to, ValueOf&& valueOf,
+    // Runs the steps into `to`, taking each step's value from `from` (see plan.cpp); false
+    // where the walk would refuse a value. `check` gets the XOR of the bytes written.
+    template <class Source>
+    [[gnu::always_inline]] inline bool encodeSteps(std::uint8_t* to, const Source& from,
                                                    std::uint8_t& check) const;
+    // The same for the rarer operations, XORing into `x`; apart, so that the common ones keep
+    // their values in registers and a plan without rare steps pays one test.
+    template <class Source>
+    [[gnu::noinline]] bool encodeRareSteps(std::uint8_t* to, const Source& from,
+                                           std::uint32_t& x) const;
+    // Decoding the rarer operations, into values or the compact form.
+    [[gnu::noinline]] void decodeRareSteps(const std::uint8_t* from, Value* to) const;
+    [[gnu::noinline]] void decodeRareSteps(const std::uint8_t* from, DecodedValues& out) const;
+    // What the steps cannot write, written by the walk (which names what does not fit). Kept
+    // out of the steps' functions, so that they need no room for its values on the stack.
+    template <class Out>
+    [[gnu::noinline]] void encodeFromByWalk(const VariableValues& variables, Out& out,
+                                            const Context& where, const ValueStore* names) const;
+    [[gnu::noinline]] void decodeByWalk(std::span<const std::uint8_t> data, DecodedValues& out,
+                                        const Context& where, const ValueStore* names) const;
 
     ItemList list_;
     // Grouped by operation, so that each run is a loop of its own without a dispatch per item:
@@ -110,6 +144,7 @@ class Plan {
     // their order within their run.
     std::array<Step, kMaxItems> steps_{};
     std::array<std::uint8_t, kOps + 1> runs_{};
+    std::uint8_t used_ = 0; // bit i: the run of operation i has steps
     std::uint16_t length_ = 0;
     // Bytes decoding needs: the end of the last item, a masked item counting its one byte.
     std::uint16_t needed_ = 0;

@@ -151,9 +151,9 @@ Device::Device(std::shared_ptr<const Definitions> definitions, std::uint32_t dev
                std::uint8_t pollingAddress)
     : clock(steadySeconds), defs_(std::move(definitions)), ownIds_(std::make_unique<Ids>(*defs_)) {
     ids_ = ownIds_.get();
-    values_.reserve(defs_->variables.size());
-    for (const auto& v : defs_->variables) {
-        values_.push_back(v.initial);
+    values_ = hart::VariableValues(defs_->variables.size());
+    for (std::size_t i = 0; i < defs_->variables.size(); ++i) {
+        values_.set(i, defs_->variables[i].initial);
     }
     for (const auto& [name, n] : kFactoryNumbers) {
         setNumber(name, n);
@@ -161,18 +161,18 @@ Device::Device(std::shared_ptr<const Definitions> definitions, std::uint32_t dev
     for (const auto& [name, text] : kFactoryTexts) {
         setValue(name, hart::Value::ofText(text));
     }
-    values_[ids_->deviceId] = hart::Value::of(deviceId & 0xFFFFFFU);
-    values_[ids_->pollingAddress] = hart::Value::of(pollingAddress);
+    values_.setNumber(ids_->deviceId, deviceId & 0xFFFFFFU);
+    values_.setNumber(ids_->pollingAddress, pollingAddress);
 }
 
 Device::~Device() = default;
 
 hart::Value Device::get(std::uint16_t variable) const {
-    return values_.at(variable);
+    return values_.get(variable);
 }
 
 void Device::set(std::uint16_t variable, const hart::Value& value) {
-    values_.at(variable) = value;
+    values_.set(variable, value);
 }
 
 std::string Device::name(std::uint16_t variable) const {
@@ -180,18 +180,18 @@ std::string Device::name(std::uint16_t variable) const {
 }
 
 hart::Value Device::value(std::string_view name) const {
-    return values_[defs_->require(name)];
+    return values_.get(defs_->require(name));
 }
 
 void Device::setValue(std::string_view name, const hart::Value& v) {
-    values_[defs_->require(name)] = v;
+    values_.set(defs_->require(name), v);
 }
 
 hart::Address Device::longAddress() const {
-    const auto id = static_cast<std::uint32_t>(whole(values_[ids_->deviceId].number));
+    const auto id = static_cast<std::uint32_t>(whole(values_.number(ids_->deviceId)));
     return hart::Address::longForm(
-        {static_cast<std::uint8_t>(whole(values_[ids_->manufacturer].number) & 0x3F),
-         static_cast<std::uint8_t>(whole(values_[ids_->deviceType].number)),
+        {static_cast<std::uint8_t>(whole(values_.number(ids_->manufacturer)) & 0x3F),
+         static_cast<std::uint8_t>(whole(values_.number(ids_->deviceType))),
          static_cast<std::uint8_t>(id >> 16), static_cast<std::uint8_t>(id >> 8),
          static_cast<std::uint8_t>(id)});
 }
@@ -201,12 +201,12 @@ bool Device::addressedBy(const hart::Address& address) const {
         return address.sameDevice(longAddress());
     }
     return address.polling ==
-           static_cast<std::uint8_t>(whole(values_[ids_->pollingAddress].number));
+           static_cast<std::uint8_t>(whole(values_.number(ids_->pollingAddress)));
 }
 
 std::uint8_t Device::status() const {
     std::uint8_t s = 0;
-    const auto has = [&](std::uint16_t id) { return values_[id].number != 0; };
+    const auto has = [&](std::uint16_t id) { return values_.number(id) != 0; };
     if (configChanged_) {
         s |= kConfigurationChanged;
     }
@@ -216,7 +216,7 @@ std::uint8_t Device::status() const {
     if (fixedCurrent_) {
         s |= kLoopCurrentFixed;
     }
-    const auto status2 = static_cast<std::uint8_t>(whole(values_[ids_->status2].number));
+    const auto status2 = static_cast<std::uint8_t>(whole(values_.number(ids_->status2)));
     if ((status2 & 0x01) != 0) {
         s |= kLoopCurrentSaturated;
     }
@@ -230,8 +230,8 @@ std::uint8_t Device::status() const {
 }
 
 bool Device::writeProtected() const {
-    return values_[ids_->writeProtect].number == 1 ||
-           values_[ids_->securityLocking].number == dd::kPermanentLock;
+    return values_.number(ids_->writeProtect) == 1 ||
+           values_.number(ids_->securityLocking) == dd::kPermanentLock;
 }
 
 bool Device::writesRefusedWhenProtected(std::uint8_t command) const {
@@ -287,14 +287,14 @@ std::size_t Device::answer(const hart::FrameView& request, int preambles,
         }
     }
     if (code == kSuccess) {
-        if (command == 11 && in[0].text() != values_[ids_->tag].text()) {
+        if (command == 11 && in[0].text() != values_.text(ids_->tag)) {
             return 0; // command 11 is answered only by the device with that tag
         }
         code = handle(command, *t, in, index);
         update();
     }
-    values_[ids_->responseCode] = hart::Value::of(code);
-    values_[ids_->deviceStatus] = hart::Value::of(status());
+    values_.setNumber(ids_->responseCode, code);
+    values_.setNumber(ids_->deviceStatus, status());
     if (t != nullptr && isWarning(code)) {
         try {
             known->answer.reply.encodeFrom(values_, reply, {command, t->number, "reply"}, this);
@@ -303,7 +303,7 @@ std::size_t Device::answer(const hart::FrameView& request, int preambles,
             // reports its own fault instead of a reply it cannot build.
             reply.clear();
             code = kDeviceSpecificError;
-            values_[ids_->responseCode] = hart::Value::of(code);
+            values_.setNumber(ids_->responseCode, code);
         }
     }
     if (t == nullptr || !isWarning(code)) {
@@ -320,7 +320,7 @@ std::uint8_t Device::check(std::uint16_t variable, const hart::Value& v, bool ch
     if (checkHandling && !info.writable) {
         return kAccessRestricted;
     }
-    if (v == values_[variable]) {
+    if (v == values_.get(variable)) {
         return kSuccess; // the value held now, even where a conditional list leaves it out
     }
     if (!info.enumeration.empty() && info.encoding == hart::Encoding::Enumerated &&
@@ -359,7 +359,7 @@ std::uint8_t Device::writeItems(const hart::ItemList& request, const Values& in,
     for (std::size_t i = 0; i < request.count; ++i) {
         const hart::Item& item = request.items[i];
         if (item.variable != hart::kNoVariable && !item.isInfo) {
-            values_[item.variable] = in[i];
+            values_.set(item.variable, in[i]);
         }
     }
     configChanged_ = true;
@@ -367,17 +367,17 @@ std::uint8_t Device::writeItems(const hart::ItemList& request, const Values& in,
 }
 
 std::uint8_t Device::setRangePoint(bool upper) {
-    const double pv = values_[ids_->biased].number;
-    const double lsl = values_[ids_->lsl].number;
-    const double usl = values_[ids_->usl].number;
+    const double pv = values_.number(ids_->biased);
+    const double lsl = values_.number(ids_->lsl);
+    const double usl = values_.number(ids_->usl);
     if (pv > usl) {
         return kAppliedProcessTooHigh;
     }
     if (pv < lsl) {
         return kAppliedProcessTooLow;
     }
-    double lrv = values_[ids_->lrv].number;
-    double urv = values_[ids_->urv].number;
+    double lrv = values_.number(ids_->lrv);
+    double urv = values_.number(ids_->urv);
     std::uint8_t code = kSuccess;
     if (upper) {
         urv = pv;
@@ -390,11 +390,11 @@ std::uint8_t Device::setRangePoint(bool upper) {
             code = kSpanTooSmall;
         }
     }
-    if (upper && std::fabs(urv - lrv) < values_[ids_->minSpan].number) {
+    if (upper && std::fabs(urv - lrv) < values_.number(ids_->minSpan)) {
         code = kSpanTooSmall;
     }
-    values_[ids_->lrv] = hart::Value::of(static_cast<float>(lrv));
-    values_[ids_->urv] = hart::Value::of(static_cast<float>(urv));
+    values_.setNumber(ids_->lrv, static_cast<float>(lrv));
+    values_.setNumber(ids_->urv, static_cast<float>(urv));
     configChanged_ = true;
     return code;
 }
@@ -403,7 +403,7 @@ std::uint8_t Device::handle(std::uint8_t command, const hart::TransactionLayout&
                             std::optional<std::uint8_t> index) {
     const bool unlocking =
         command == 145 && index == kSecurityLockingParameter &&
-        values_[ids_->writeProtect].number != 1 &&
+        values_.number(ids_->writeProtect) != 1 &&
         (in[2].number == dd::kFactoryUnlockCode || in[2].number == dd::kPermanentLock);
     if (writeProtected() && writesRefusedWhenProtected(command) && !unlocking) {
         return kWriteProtected;
@@ -437,7 +437,7 @@ std::uint8_t Device::handle(std::uint8_t command, const hart::TransactionLayout&
         configChanged_ = false;
         return kSuccess;
     case 40: {
-        if (values_[ids_->pollingAddress].number != 0) {
+        if (values_.number(ids_->pollingAddress) != 0) {
             return kMultidrop;
         }
         const double mA = in[0].number;
@@ -460,14 +460,14 @@ std::uint8_t Device::handle(std::uint8_t command, const hart::TransactionLayout&
         resetPeaks();
         return kSuccess;
     case 43: {
-        const double p = values_[ids_->damped].number;
-        if (p > values_[ids_->usl].number) {
+        const double p = values_.number(ids_->damped);
+        if (p > values_.number(ids_->usl)) {
             return kAppliedProcessTooHigh;
         }
-        if (p < values_[ids_->lsl].number) {
+        if (p < values_.number(ids_->lsl)) {
             return kAppliedProcessTooLow;
         }
-        values_[ids_->bias] = hart::Value::of(static_cast<float>(-p));
+        values_.setNumber(ids_->bias, static_cast<float>(-p));
         configChanged_ = true;
         return kSuccess;
     }
@@ -490,13 +490,13 @@ std::uint8_t Device::handle(std::uint8_t command, const hart::TransactionLayout&
         return writeItems(t.request, in, false, command);
     }
     case 142:
-        values_[ids_->formatIndex] = hart::Value::of(*index);
+        values_.setNumber(ids_->formatIndex, *index);
         return kSuccess;
     case 144:
-        values_[ids_->arrayIndex] = hart::Value::of(*index);
+        values_.setNumber(ids_->arrayIndex, *index);
         return kSuccess;
     case 145: {
-        values_[ids_->arrayIndex] = hart::Value::of(*index);
+        values_.setNumber(ids_->arrayIndex, *index);
         const std::uint8_t code = writeItems(t.request, in, true, command);
         if (code != kSuccess) {
             return code;
@@ -504,11 +504,11 @@ std::uint8_t Device::handle(std::uint8_t command, const hart::TransactionLayout&
         // Edit copies of units take effect in the device's own unit variables.
         const std::uint16_t value = t.request.items[t.request.count - 1].variable;
         if (value == ids_->pressureUnitEdit) {
-            values_[ids_->pressureUnit] = values_[value];
+            values_.set(ids_->pressureUnit, values_.get(value));
         } else if (value == ids_->linUnitsEdit) {
-            values_[ids_->linUnits] = values_[value];
+            values_.set(ids_->linUnits, values_.get(value));
         } else if (value == ids_->temperatureUnitsEdit) {
-            values_[ids_->temperatureUnits] = values_[value];
+            values_.set(ids_->temperatureUnits, values_.get(value));
         } else if (value == ids_->pressureMin || value == ids_->pressureMax ||
                    value == ids_->temperatureMin || value == ids_->temperatureMax) {
             resetPeaks();
@@ -521,10 +521,10 @@ std::uint8_t Device::handle(std::uint8_t command, const hart::TransactionLayout&
 }
 
 void Device::resetPeaks() {
-    values_[ids_->pressureMin] = values_[ids_->sensorPressure];
-    values_[ids_->pressureMax] = values_[ids_->sensorPressure];
-    values_[ids_->temperatureMin] = values_[ids_->temperature];
-    values_[ids_->temperatureMax] = values_[ids_->temperature];
+    values_.set(ids_->pressureMin, values_.get(ids_->sensorPressure));
+    values_.set(ids_->pressureMax, values_.get(ids_->sensorPressure));
+    values_.set(ids_->temperatureMin, values_.get(ids_->temperature));
+    values_.set(ids_->temperatureMax, values_.get(ids_->temperature));
 }
 
 void Device::update() {
@@ -541,9 +541,9 @@ void Device::update() {
     } else if (process.shape == Process::Shape::Sine) {
         p += process.amplitude * std::sin(2 * std::numbers::pi * phase);
     }
-    const auto num = [&](std::uint16_t id) { return values_[id].number; };
+    const auto num = [&](std::uint16_t id) { return values_.number(id); };
     const auto put = [&](std::uint16_t id, double v) {
-        values_[id] = hart::Value::of(static_cast<float>(v));
+        values_.setNumber(id, static_cast<float>(v));
     };
     put(ids_->sensorPressure, p);
     const double tau = num(ids_->damping);
@@ -601,7 +601,7 @@ void Device::update() {
 
     auto status2 = static_cast<std::uint8_t>(whole(num(ids_->status2))) & ~0x0DU;
     status2 |= (outside ? 0x08U : 0U) | (simulating ? 0x04U : 0U) | (saturated ? 0x01U : 0U);
-    values_[ids_->status2] = hart::Value::of(status2);
+    values_.setNumber(ids_->status2, status2);
 }
 
 } // namespace sim

@@ -96,7 +96,7 @@ class Device final : public hart::ValueStore {
     void load(std::string_view json);
 
     // Every value by variable number, as a compiled plan reads them.
-    [[nodiscard]] std::span<const hart::Value> values() const { return values_; }
+    [[nodiscard]] const hart::VariableValues& values() const { return values_; }
 
     // hart::ValueStore
     [[nodiscard]] hart::Value get(std::uint16_t variable) const override;
@@ -121,7 +121,7 @@ class Device final : public hart::ValueStore {
     void resetPeaks();
 
     std::shared_ptr<const Definitions> defs_;
-    std::vector<hart::Value> values_;
+    hart::VariableValues values_;
     const Ids* ids_;
     std::unique_ptr<Ids> ownIds_;
     bool configChanged_ = false;

@@ -16,7 +16,7 @@ constexpr std::string_view kShapes[] = {"constant", "ramp", "sine"};
 std::string Device::save() const {
     nlohmann::ordered_json variables = nlohmann::ordered_json::object();
     for (std::size_t i = 0; i < values_.size(); ++i) {
-        const hart::Value& v = values_[i];
+        const hart::Value v = values_.get(i);
         variables[defs_->variables[i].name] = v.isText
                                                   ? nlohmann::ordered_json(std::string(v.text()))
                                                   : nlohmann::ordered_json(v.number);
@@ -37,7 +37,7 @@ std::string Device::save() const {
 
 void Device::load(std::string_view text) {
     // Everything is read and checked first, so that a bad file changes nothing.
-    std::vector<hart::Value> values = values_;
+    hart::VariableValues values = values_;
     Process p = process;
     bool changed = configChanged_;
     std::optional<double> fixed;
@@ -48,8 +48,8 @@ void Device::load(std::string_view text) {
             if (!n) {
                 throw std::runtime_error("no variable named " + name);
             }
-            values[*n] = value.is_string() ? hart::Value::ofText(value.get<std::string>())
-                                           : hart::Value::of(value.get<double>());
+            values.set(*n, value.is_string() ? hart::Value::ofText(value.get<std::string>())
+                                             : hart::Value::of(value.get<double>()));
         }
         if (doc.contains("process")) {
             const auto& pr = doc["process"];

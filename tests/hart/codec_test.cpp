@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <stdexcept>
 
 #include "hart/codec.h"
 #include "substitute/host.h"
@@ -230,3 +231,30 @@ TEST(Codec, FloatAndIntegerEdges) {
 }
 
 } // namespace
+
+// The compact store gives back each value as it was set, whatever it held before, and refuses a
+// variable past its end as a vector's at() does.
+TEST(Codec, VariableValuesKeepEachValueAsSet) {
+    const auto same = [](const hart::Value& a, const hart::Value& b) {
+        return std::bit_cast<std::uint64_t>(a.number) == std::bit_cast<std::uint64_t>(b.number) &&
+               a.isText == b.isText && a.length == b.length && a.chars == b.chars;
+    };
+    const hart::Value samples[] = {
+        hart::Value::of(-0.0),   hart::Value::of(std::nan("")), hart::Value::ofText("TESSARO"),
+        hart::Value::ofText(""), hart::Value::of(4711),         hart::Value::ofText("2026-01-15")};
+    hart::VariableValues values(3);
+    for (const hart::Value& first : samples) {
+        for (const hart::Value& second : samples) {
+            values.set(1, first);
+            values.set(1, second);
+            EXPECT_TRUE(same(values.get(1), second));
+            EXPECT_EQ(values.isText(1), second.isText);
+            EXPECT_EQ(values.text(1), second.text());
+            values.setNumber(1, second.number);
+            EXPECT_TRUE(same(values.get(1), hart::Value::of(second.number)));
+            EXPECT_TRUE(same(values.get(0), hart::Value{})) << "a neighbour changed";
+        }
+    }
+    EXPECT_THROW((void)values.get(3), std::out_of_range);
+    EXPECT_THROW(values.set(3, hart::Value::of(1)), std::out_of_range);
+}

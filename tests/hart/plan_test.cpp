@@ -118,11 +118,15 @@ void expectPlanAsWalk(const hart::ItemList& list, std::span<const hart::Value> v
         }
     }
     ArrayStore store(variables);
+    hart::VariableValues compact(variables.size());
+    for (std::size_t v = 0; v < variables.size(); ++v) {
+        compact.set(v, variables[v]);
+    }
     hart::Frame fromStore;
     hart::Frame fromArray;
     const std::string storeError =
         errorOf([&] { hart::encodeFrom(list, store, fromStore, where); });
-    EXPECT_EQ(errorOf([&] { plan.encodeFrom(variables, fromArray, where, &store); }), storeError);
+    EXPECT_EQ(errorOf([&] { plan.encodeFrom(compact, fromArray, where, &store); }), storeError);
     ASSERT_EQ(fromArray.count, fromStore.count);
     EXPECT_TRUE(std::ranges::equal(fromArray.data(), fromStore.data()));
     if (!walkError.empty()) {
@@ -288,7 +292,7 @@ TEST(Plan, RefusesTooFewValuesAndVariables) {
                   plan.decode(data, one, {4, 0, "reply"});
               }),
               "command 4, transaction 0, reply: 1 values for 2 items");
-    std::array<hart::Value, 7> variables{};
+    const hart::VariableValues variables(7);
     EXPECT_THROW(plan.encodeFrom(variables, frame, {4, 0, "reply"}), std::out_of_range);
     EXPECT_EQ(frame.count, 0);
 }
