@@ -79,6 +79,8 @@ void writeJournal(std::ostream& out, std::ostream& notes, const Options& options
     if (const auto answer = returned(*member, result)) {
         notes << memberName << " returned " << *answer << "\n";
     }
+    host->script().person = nullptr;
+    finishWith(std::move(host), options);
 }
 
 } // namespace tool

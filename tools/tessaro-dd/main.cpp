@@ -7,6 +7,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "component/kernel_information.h"
 #include "dd/common/call.h"
@@ -102,6 +103,7 @@ int list(const tool::Options& options, const std::string& kindName) {
     for (const auto& name : names) {
         std::cout << utf8(name) << "\n";
     }
+    tool::finishWith(std::move(host), options);
     return 0;
 }
 
@@ -115,6 +117,7 @@ int show(const tool::Options& options, const std::string& kindName, const std::s
     } else {
         tool::printDocument(std::cout, doc, options.language);
     }
+    tool::finishWith(std::move(host), options);
     return 0;
 }
 
@@ -149,6 +152,7 @@ int run(int argc, char** argv) {
     app.fallthrough();
     tool::Verbs verbs(app, argc, argv);
     tool::Options options;
+    options.hostsLastUntilExit = true; // the program ends after its verb
     app.add_option("--set", options.sets, "Set a current value before the call (VAR=VALUE)")
         ->type_name("VAR=VALUE")
         ->expected(1)
@@ -285,6 +289,7 @@ int run(int argc, char** argv) {
         const std::string start =
             !name.empty() ? name : (offline ? "offline_root_menu" : "root_menu");
         tool::printTree(std::cout, *host, utf16(start), options.language);
+        tool::finishWith(std::move(host), options);
         return 0;
     }
     return tool::runMethod(options, run, name);

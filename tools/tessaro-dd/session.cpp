@@ -5,6 +5,7 @@
 
 #include <array>
 #include <utility>
+#include <vector>
 
 namespace tool {
 
@@ -83,6 +84,15 @@ std::unique_ptr<substitute::Host> openHost(const Options& options) {
         options.attach(*host);
     }
     return host;
+}
+
+void finishWith(std::unique_ptr<substitute::Host> host, const Options& options) {
+    if (!options.hostsLastUntilExit) {
+        return;
+    }
+    // Never destroyed, and reachable to the end: a leak checker does not count it.
+    static auto* const kept = new std::vector<std::unique_ptr<substitute::Host>>;
+    kept->push_back(std::move(host));
 }
 
 } // namespace tool
