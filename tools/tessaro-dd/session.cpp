@@ -87,7 +87,7 @@ std::unique_ptr<substitute::Host> openHost(const Options& options) {
 }
 
 void finishWith(std::unique_ptr<substitute::Host> host, const Options& options) {
-    if (!options.hostsLastUntilExit) {
+    if (!options.hostsLastUntilExit || host->link() != nullptr) {
         return;
     }
     // Never destroyed, and reachable to the end: a leak checker does not count it.

@@ -16,17 +16,18 @@ struct Options {
     int unlockCode = dd::kFactoryUnlockCode;
     // Attaches the transmitter of --device to each host opened (none: no device).
     std::function<void(substitute::Host&)> attach;
-    // Set by the program, which ends right after its verb: the offline verbs leave their host
-    // to the end of the process (keepUntilExit) instead of taking it apart.
+    // Set by the program, which ends right after its verb: the verbs leave their host to the end
+    // of the process (finishWith) instead of taking it apart.
     bool hostsLastUntilExit = false;
 };
 
 // Loads the component into a new substitute host and applies --set and --lang.
 std::unique_ptr<substitute::Host> openHost(const Options& options);
 
-// Ends a verb's use of its host: taken apart now, or, with options.hostsLastUntilExit, kept
-// until the process ends. Taking a loaded host apart frees its thousands of objects one by one,
-// a tenth of a short verb's run, where the system takes the memory back at once.
+// Ends a verb's use of its host: taken apart now, or, with options.hostsLastUntilExit and no
+// device attached, kept until the process ends. Taking a loaded host apart frees its thousands
+// of objects one by one, a tenth of a short verb's run, where the system takes the memory back
+// at once; a host talking to a device is always taken apart, so that its link ends its session.
 void finishWith(std::unique_ptr<substitute::Host> host, const Options& options);
 
 // The item kind named on the command line (singular or plural), or throws.
