@@ -41,7 +41,7 @@ class FlagSet {
             }
             return flags_.emplace_back(code, false).second;
         }
-        auto at = lowerBound(code);
+        auto at = lowerBound(flags_, code);
         if (at->first != code) {
             at = flags_.insert(at, value_type{code, false});
         }
@@ -59,7 +59,7 @@ class FlagSet {
         if (atOwnPlace(code)) {
             return begin() + code;
         }
-        const auto at = lowerBound(code);
+        const auto at = lowerBound(flags_, code);
         return at != flags_.end() && at->first == code ? const_iterator(at) : end();
     }
 
@@ -79,12 +79,10 @@ class FlagSet {
         const auto place = static_cast<std::size_t>(code);
         return place < flags_.size() && flags_[place].first == code;
     }
-    [[nodiscard]] std::vector<value_type>::iterator lowerBound(std::int32_t code) {
-        return std::lower_bound(flags_.begin(), flags_.end(), code,
-                                [](const value_type& f, std::int32_t c) { return f.first < c; });
-    }
-    [[nodiscard]] std::vector<value_type>::const_iterator lowerBound(std::int32_t code) const {
-        return std::lower_bound(flags_.begin(), flags_.end(), code,
+    // The first flag of `flags` whose code is not below `code` (an iterator of its constness).
+    template <class Flags>
+    static auto lowerBound(Flags& flags, std::int32_t code) -> decltype(flags.begin()) {
+        return std::lower_bound(flags.begin(), flags.end(), code,
                                 [](const value_type& f, std::int32_t c) { return f.first < c; });
     }
 
