@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <vector>
 
 namespace substitute {
 
@@ -62,12 +63,11 @@ constexpr bool kPooled = true;
 constexpr bool kPooled = true;
 #endif
 
-struct FreeBlock {
-    FreeBlock* next;
-};
-
+// The free blocks of each size, as a stack of their addresses: taking one reads the stack's top,
+// not the block, whose memory has mostly left the caches since it was freed (the object's
+// constructor then writes it without waiting for it).
 struct FreeLists {
-    std::array<FreeBlock*, kLargestPooled / kStep> heads{};
+    std::array<std::vector<void*>, kLargestPooled / kStep> blocks;
     std::size_t kept = 0;
     ~FreeLists();
 };
@@ -77,9 +77,9 @@ thread_local bool listsGone = false;
 thread_local FreeLists lists;
 
 FreeLists::~FreeLists() {
-    for (FreeBlock*& head : heads) {
-        while (head != nullptr) {
-            ::operator delete(std::exchange(head, head->next));
+    for (std::vector<void*>& list : blocks) {
+        for (void* block : list) {
+            ::operator delete(block);
         }
     }
     listsGone = true;
@@ -94,8 +94,10 @@ std::size_t listOf(std::size_t size) {
 void* Tracked::operator new(std::size_t size) {
     if (kPooled && size <= kLargestPooled && !listsGone) {
         const std::size_t list = listOf(size);
-        if (FreeBlock* block = lists.heads[list]) {
-            lists.heads[list] = block->next;
+        std::vector<void*>& free = lists.blocks[list];
+        if (!free.empty()) {
+            void* const block = free.back();
+            free.pop_back();
             lists.kept -= (list + 1) * kStep;
             return block;
         }
@@ -107,7 +109,12 @@ void* Tracked::operator new(std::size_t size) {
 void Tracked::operator delete(void* block, std::size_t size) noexcept {
     if (kPooled && size <= kLargestPooled && !listsGone && lists.kept < kMostKept) {
         const std::size_t list = listOf(size);
-        lists.heads[list] = new (block) FreeBlock{lists.heads[list]};
+        try {
+            lists.blocks[list].push_back(block);
+        } catch (const std::bad_alloc&) {
+            ::operator delete(block);
+            return;
+        }
         lists.kept += (list + 1) * kStep;
         return;
     }
