@@ -307,8 +307,51 @@ void Recorder::reset() {
 
 // ---- the journal's text ----
 
+namespace {
+
+// Journal blocks of the usual size kept on this thread for the next journal, at most
+// kMostKeptBlocks of them.
+constexpr std::size_t kBlock = std::size_t{64} * 1024;
+constexpr std::size_t kMostKeptBlocks = 64;
+
+struct SpareBlocks {
+    std::vector<char*> blocks;
+    ~SpareBlocks();
+};
+thread_local bool sparesGone = false;
+thread_local SpareBlocks spares;
+
+SpareBlocks::~SpareBlocks() {
+    for (char* block : blocks) {
+        delete[] block;
+    }
+    sparesGone = true;
+}
+
+} // namespace
+
+std::unique_ptr<char[], Recorder::BlockRelease> Recorder::newBlock(std::size_t capacity) {
+    if (kPooled && capacity == kBlock && !sparesGone && !spares.blocks.empty()) {
+        char* const block = spares.blocks.back();
+        spares.blocks.pop_back();
+        return {block, BlockRelease{capacity}};
+    }
+    return {new char[capacity], BlockRelease{capacity}};
+}
+
+void Recorder::BlockRelease::operator()(char* bytes) const noexcept {
+    if (kPooled && capacity == kBlock && !sparesGone && spares.blocks.size() < kMostKeptBlocks) {
+        try {
+            spares.blocks.push_back(bytes);
+            return;
+        } catch (const std::bad_alloc&) {
+            // falls through: the block goes back to the allocator
+        }
+    }
+    delete[] bytes;
+}
+
 void Recorder::grow(std::size_t n) {
-    constexpr std::size_t kBlock = std::size_t{64} * 1024;
     Text& t = text_;
     char* const keptEnd = t.lineOpen ? t.lineStart : t.out;
     const std::size_t carried = t.lineOpen ? static_cast<std::size_t>(t.out - t.lineStart) : 0;
@@ -316,7 +359,7 @@ void Recorder::grow(std::size_t n) {
         t.blocks.back().size = static_cast<std::size_t>(keptEnd - t.blocks.back().bytes.get());
     }
     const std::size_t capacity = std::max(kBlock, carried + n + kLineRoom);
-    Block block{std::unique_ptr<char[]>(new char[capacity]), 0};
+    Block block{newBlock(capacity), 0};
     char* const start = block.bytes.get();
     if (carried > 0) {
         std::memcpy(start, t.lineStart, carried);

@@ -244,10 +244,19 @@ class Recorder {
     // written runs from lineStart_ to out_ in the last block, which ends at limit_; a line that
     // does not fit is carried whole into a new block, so a line never spans two blocks, and a
     // long journal is never copied to grow.
+    // A block of the usual size goes back to a few kept on the thread for the next journal:
+    // handing 2 MB a walk back to the allocator let it give the memory back to the system,
+    // and the next journal paid a page fault for every page again.
+    struct BlockRelease {
+        std::size_t capacity = 0;
+        void operator()(char* bytes) const noexcept;
+    };
     struct Block {
-        std::unique_ptr<char[]> bytes;
+        std::unique_ptr<char[], BlockRelease> bytes;
         std::size_t size = 0; // of every block but the last, whose text ends at out_
     };
+    // A block of `capacity` bytes, a kept one when there is one.
+    static std::unique_ptr<char[], BlockRelease> newBlock(std::size_t capacity);
     struct Text {
         std::vector<Block> blocks;
         char* out = nullptr;
