@@ -1,6 +1,9 @@
 // In-memory host objects. Each member records itself through the Recorder (Recording, from the
 // contract's rows) and then keeps what was set in plain public fields, which tests and tools
-// read directly; the hooks below say which field each member keeps.
+// read directly; the hooks below say which field each member keeps. Texts are kept as views of
+// the host's copies (Recorder::keepText, a TextStore), which live as long as any of the host's
+// objects: whoever sets such a field directly gives it a text that lives as long (a literal, or
+// a view keepText returned).
 #pragma once
 
 #include <map>
@@ -55,7 +58,6 @@ class ItemRef final : public Recording<host::ItemRef, ItemRef> {
         name = rec().keepText(n);
         kind = k;
     }
-    // Texts are kept in the host's text store (see TextStore), which outlives its objects.
     std::u16string_view name;
     std::int32_t kind = -1;
 };
