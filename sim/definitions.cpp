@@ -17,7 +17,7 @@ constexpr std::int32_t kWriteHandling = 0;
 
 std::u16string refName(const host::Ref<host::ItemRef>& ref) {
     auto* r = dynamic_cast<substitute::ItemRef*>(ref.get());
-    return r != nullptr ? r->name : std::u16string();
+    return r != nullptr ? std::u16string(r->name) : std::u16string();
 }
 
 VariableInfo describe(substitute::Host& host, const std::u16string& name) {

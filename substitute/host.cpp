@@ -24,7 +24,7 @@ template <class T, class From> T* exactly(From* obj) {
     return obj != nullptr && typeid(*obj) == typeid(T) ? static_cast<T*>(obj) : nullptr;
 }
 
-const std::u16string& refName(const Ref<host::ItemRef>& ref) {
+std::u16string_view refName(const Ref<host::ItemRef>& ref) {
     auto* r = exactly<ItemRef>(ref.get());
     if (r == nullptr) {
         throw host::Error(host::kPointerError, u"ItemRef is Nothing");
@@ -44,7 +44,7 @@ template <class T> Ref<T> itemAs(const Ref<host::Object>& obj) {
 
 class ErrorSink final : public Hosted<host::ErrorSink> {
   public:
-    ErrorSink(std::shared_ptr<Recorder> r, Host* host) : Hosted(std::move(r)), host_(host) {}
+    ErrorSink(RecorderRef r, Host* host) : Hosted(std::move(r)), host_(host) {}
     void ReportError(std::u16string_view text) override {
         rec().call(*this, "ReportError", {text});
         host_->errors().emplace_back(text);
@@ -56,7 +56,7 @@ class ErrorSink final : public Hosted<host::ErrorSink> {
 
 class ComponentModel final : public Hosted<host::ComponentModel> {
   public:
-    ComponentModel(const std::shared_ptr<Recorder>& r, Host* host)
+    ComponentModel(const RecorderRef& r, Host* host)
         : Hosted(r), registry(host::make<ItemRegistry>(r)), sink(host::make<ErrorSink>(r, host)),
           host_(host) {}
     Ref<host::MethodContext> CreateMethodContext(const Ref<host::Object>& obj,
@@ -81,7 +81,7 @@ class ComponentModel final : public Hosted<host::ComponentModel> {
 
 class Kernel final : public Hosted<host::Kernel> {
   public:
-    Kernel(std::shared_ptr<Recorder> r, Host* host) : Hosted(std::move(r)), host_(host) {}
+    Kernel(RecorderRef r, Host* host) : Hosted(std::move(r)), host_(host) {}
     Ref<host::Variable> GetVariable(const Ref<host::ItemRef>& ref) override {
         return lookup<host::Variable>("GetVariable", ref, host::kVariableKind);
     }
@@ -255,17 +255,16 @@ ItemDefinition* ItemRegistry::NameIndex::find(std::u16string_view name) const {
 
 void ItemRegistry::NameIndex::add(std::u16string_view name, ItemDefinition* definition) {
     if (2 * (taken_ + 1) > slots_.size()) {
-        // The names move to the larger table; none is copied again.
         std::vector<Slot> old =
             std::exchange(slots_, std::vector<Slot>(std::max<std::size_t>(16, 2 * slots_.size())));
         taken_ = 0;
-        for (Slot& slot : old) {
+        for (const Slot& slot : old) {
             if (slot.definition != nullptr) {
-                place(std::move(slot));
+                place(slot);
             }
         }
     }
-    place(Slot{std::u16string(name), definition});
+    place(Slot{name, definition});
 }
 
 void ItemRegistry::NameIndex::place(Slot slot) {
@@ -287,10 +286,10 @@ Ref<host::Object> Library::Create(const host::Guid& clsid, std::string_view name
 
 namespace {
 
-using Maker = Ref<host::Object> (*)(const std::shared_ptr<Recorder>&, Host*);
+using Maker = Ref<host::Object> (*)(const RecorderRef&, Host*);
 
-template <class T> Ref<host::Object> makeObject(const std::shared_ptr<Recorder>& r, Host* host) {
-    if constexpr (std::is_constructible_v<T, const std::shared_ptr<Recorder>&, Host*>) {
+template <class T> Ref<host::Object> makeObject(const RecorderRef& r, Host* host) {
+    if constexpr (std::is_constructible_v<T, const RecorderRef&, Host*>) {
         return host::make<T>(r, host);
     } else {
         return host::make<T>(r);
@@ -368,7 +367,7 @@ Ref<host::Object> Library::make(const host::Guid& /*clsid*/, std::string_view na
 // ---- host ----
 
 Host::Host(dd::Settings settings)
-    : recorder_(std::make_shared<Recorder>()), library_(recorder_, this),
+    : recorder_(RecorderRef::make()), library_(recorder_, this),
       model_(library_, std::move(settings)), kernel_(host::make<Kernel>(recorder_, this)),
       componentModel_(host::make<ComponentModel>(recorder_, this)),
       commandList_(host::make<ItemList>(recorder_)),
@@ -401,7 +400,7 @@ std::vector<std::u16string> Host::names(host::ItemKind kind) const {
     for (const auto& d : registryOf(componentModel_).definitions) {
         const auto* r = static_cast<const ItemRef*>(d->ref.get());
         if (r->kind == kind) {
-            out.push_back(r->name);
+            out.emplace_back(r->name);
         }
     }
     return out;
@@ -440,7 +439,7 @@ Ref<host::Object> Host::newItem(host::ItemKind kind) {
     return library_.create<host::RefreshRelation>();
 }
 
-void Host::freshen(host::ItemKind kind, const std::u16string& name) {
+void Host::freshen(host::ItemKind kind, std::u16string_view name) {
     Ref<host::Object> obj = item(kind, name);
     Recorder::Suspend quiet(*recorder_);
     if (auto* v = dynamic_cast<Variable*>(obj.get())) {
@@ -450,7 +449,7 @@ void Host::freshen(host::ItemKind kind, const std::u16string& name) {
     }
 }
 
-Ref<host::Object> Host::compute(host::ItemKind kind, const std::u16string& name) {
+Ref<host::Object> Host::compute(host::ItemKind kind, std::u16string_view name) {
     component::MemberArguments arguments;
     arguments.kernel = kernel_;
     arguments.model = componentModel_;
@@ -471,7 +470,7 @@ Ref<host::Object> Host::computed(host::ItemKind kind, std::u16string_view name) 
     if (!d->computed) {
         d->computed = true; // first: a definition may look itself up
         Recorder::Suspend quiet(*recorder_);
-        compute(kind, std::u16string(name));
+        compute(kind, name);
     }
     return obj;
 }
@@ -488,7 +487,7 @@ void Host::computeAll() {
     }
 }
 
-host::Variant Host::value(const std::u16string& variable) {
+host::Variant Host::value(std::u16string_view variable) {
     if (auto it = values_.find(variable); it != values_.end()) {
         return it->second;
     }
@@ -554,8 +553,8 @@ void Host::dropCollectionMember(const std::u16string& collection, const std::u16
     dropped_.emplace(collection, member);
 }
 
-bool Host::dropped(const std::u16string& item, const std::u16string& part) const {
-    return !dropped_.empty() && dropped_.contains({item, part});
+bool Host::dropped(std::u16string_view item, std::u16string_view part) const {
+    return !dropped_.empty() && dropped_.contains({std::u16string(item), std::u16string(part)});
 }
 
 LiveLink& Host::attach(hartlink::Channel& channel, const hart::Address& device) {

@@ -31,13 +31,12 @@ class LiveLink;
 // Creates the host's objects in memory by class identifier.
 class Library final : public host::Library {
   public:
-    Library(std::shared_ptr<Recorder> recorder, Host* host)
-        : recorder_(std::move(recorder)), host_(host) {}
+    Library(RecorderRef recorder, Host* host) : recorder_(std::move(recorder)), host_(host) {}
     Ref<host::Object> Create(const host::Guid& clsid, std::string_view name) override;
 
   private:
     Ref<host::Object> make(const host::Guid& clsid, std::string_view name);
-    std::shared_ptr<Recorder> recorder_;
+    RecorderRef recorder_;
     Host* host_;
 };
 
@@ -149,22 +148,21 @@ class Host {
     // Gives a registered item fresh host-owned parts, as a host does before it asks for a
     // definition again: a variable's type object and a command's transaction list are only
     // added to by the component, so a second Compute call would otherwise add twice.
-    void freshen(host::ItemKind kind, const std::u16string& name);
+    void freshen(host::ItemKind kind, std::u16string_view name);
     // Runs the kind's Compute... member now (recorded when recording).
-    Ref<host::Object> compute(host::ItemKind kind, const std::u16string& name);
+    Ref<host::Object> compute(host::ItemKind kind, std::u16string_view name);
     // The registered definition of a reference, or Nothing.
     Ref<host::ItemDefinition> find(std::u16string_view name, std::int32_t kind) const;
 
-    // The parameter cache.
-    host::Variant value(const std::u16string& variable);
+    // The parameter cache, by variable name (found by a view of the name too).
+    using ValueCache = std::map<std::u16string, host::Variant, std::less<>>;
+    host::Variant value(std::u16string_view variable);
     void setValue(const std::u16string& variable, host::Variant value);
     // Sets from text ("--set VAR=VALUE"), typed after the variable's definition.
     void setValueText(const std::u16string& variable, const std::u16string& text);
-    [[nodiscard]] const std::map<std::u16string, host::Variant>& values() const { return values_; }
+    [[nodiscard]] const ValueCache& values() const { return values_; }
     // Puts back a parameter cache saved from values() (tests that repeat a method run).
-    void restoreValues(std::map<std::u16string, host::Variant> saved) {
-        values_ = std::move(saved);
-    }
+    void restoreValues(ValueCache saved) { values_ = std::move(saved); }
 
     // The texts the component sent to the error sink.
     std::vector<std::u16string>& errors() { return errors_; }
@@ -173,7 +171,7 @@ class Host {
     // the Kernel reports as absent.
     void dropArrayElement(const std::u16string& array, std::int16_t index);
     void dropCollectionMember(const std::u16string& collection, const std::u16string& member);
-    [[nodiscard]] bool dropped(const std::u16string& item, const std::u16string& part) const;
+    [[nodiscard]] bool dropped(std::u16string_view item, std::u16string_view part) const;
     [[nodiscard]] bool anyDropped() const { return !dropped_.empty(); }
 
     // Method runs.
@@ -191,14 +189,14 @@ class Host {
 
   private:
     friend class Library;
-    std::shared_ptr<Recorder> recorder_;
+    RecorderRef recorder_;
     Library library_;
     component::DataModel model_;
     Ref<host::Kernel> kernel_;
     Ref<host::ComponentModel> componentModel_;
     Ref<ItemList> commandList_;
     Ref<ItemList> relationList_;
-    std::map<std::u16string, host::Variant> values_;
+    ValueCache values_;
     std::vector<std::u16string> errors_;
     std::set<std::pair<std::u16string, std::u16string>> dropped_;
     MethodScript script_;
@@ -220,16 +218,18 @@ class ItemRegistry final : public Hosted<host::ItemRegistry> {
 
   private:
     // Registered names of one kind, hashed into open slots: the walk looks names up thousands
-    // of times. Each slot keeps the name the item was registered under; the registry's
+    // of times. Each slot keeps the name the item was registered under, as the host's text
+    // store keeps it (a view that stays good however the ItemRef changes later); the registry's
     // `definitions` keeps the definitions alive.
     class NameIndex {
       public:
         [[nodiscard]] ItemDefinition* find(std::u16string_view name) const;
+        // `name` is a view the host's text store keeps.
         void add(std::u16string_view name, ItemDefinition* definition);
 
       private:
         struct Slot {
-            std::u16string name;
+            std::u16string_view name;
             ItemDefinition* definition = nullptr;
         };
         // Puts a slot where its name's probe ends (there is room).

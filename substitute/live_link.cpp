@@ -14,7 +14,7 @@ constexpr std::uint8_t kIdentify = 0;
 
 std::u16string nameOf(const Ref<host::ItemRef>& ref) {
     auto* r = dynamic_cast<ItemRef*>(ref.get());
-    return r != nullptr ? r->name : std::u16string();
+    return r != nullptr ? std::u16string(r->name) : std::u16string();
 }
 
 const VariableType* typeOf(Host& host, const std::u16string& name) {

@@ -26,7 +26,7 @@ std::vector<std::u16string> splitOptions(std::u16string_view options) {
 
 class MethodContext : public Hosted<host::MethodContext> {
   public:
-    MethodContext(const std::shared_ptr<Recorder>& r, Host* host)
+    MethodContext(const RecorderRef& r, Host* host)
         : Hosted(r), abortMethods_(host::make<ItemRefCollection>(r)), host_(host) {}
 
     std::int16_t get_Status() override { return rec().get(*this, "Status", status_); }
@@ -60,7 +60,7 @@ class MethodContext : public Hosted<host::MethodContext> {
         const std::u16string name(nameText);
         rec().enter();
         auto ref = host::make<ItemRef>(recorder());
-        ref->name = name;
+        ref->name = rec().keepText(name);
         ref->kind = host::kMethodKind;
         abortMethods_->items.emplace_back(ref);
         rec().log(*this, "AddAbortMethod", Access::Call, {name}, true);
@@ -410,7 +410,7 @@ std::u16string formatValue(Host& host, const std::u16string& name) {
     return out;
 }
 
-Ref<host::MethodContext> makeMethodContext(const std::shared_ptr<Recorder>& recorder, Host* host) {
+Ref<host::MethodContext> makeMethodContext(const RecorderRef& recorder, Host* host) {
     if (host->script().offerContextEx) {
         return host::make<MethodContextWithEx>(recorder, host);
     }

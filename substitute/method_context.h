@@ -10,8 +10,7 @@ namespace substitute {
 
 class Host;
 
-host::Ref<host::MethodContext> makeMethodContext(const std::shared_ptr<Recorder>& recorder,
-                                                 Host* host);
+host::Ref<host::MethodContext> makeMethodContext(const RecorderRef& recorder, Host* host);
 
 // The current value of a variable as a host shows it: an enumeration's text, a number in the
 // display format, text as it stands, followed by the constant unit.

@@ -6,7 +6,7 @@
 
 namespace substitute {
 
-Variable::Variable(const std::shared_ptr<Recorder>& r, Host* host)
+Variable::Variable(const RecorderRef& r, Host* host)
     : Item(r), classes(host::make<ClassSet>(r)), type(host::make<VariableType>(r)), host_(host) {}
 
 Variant Variable::serve(Tag<"Value">) {
@@ -16,18 +16,16 @@ Variant Variable::serve(Tag<"Value">) {
     return v;
 }
 
-Command::Command(const std::shared_ptr<Recorder>& r)
+Command::Command(const RecorderRef& r)
     : Item(r), transactions(host::make<TransactionList>(r)),
       responseCodes(host::make<ResponseCodeList>(r)) {}
 
-ItemArray::ItemArray(const std::shared_ptr<Recorder>& r)
-    : Item(r), elements(host::make<ArrayElementList>(r)) {}
+ItemArray::ItemArray(const RecorderRef& r) : Item(r), elements(host::make<ArrayElementList>(r)) {}
 
-ItemCollection::ItemCollection(const std::shared_ptr<Recorder>& r)
+ItemCollection::ItemCollection(const RecorderRef& r)
     : Item(r), members(host::make<CollectionMemberList>(r)) {}
 
-Method::Method(const std::shared_ptr<Recorder>& r)
-    : Item(r), classes(host::make<MethodClassSet>(r)) {}
+Method::Method(const RecorderRef& r) : Item(r), classes(host::make<MethodClassSet>(r)) {}
 
 void ByteArray::keep(Tag<"Size">, std::int32_t s) {
     if (s < 0) {

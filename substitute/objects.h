@@ -1,6 +1,9 @@
 // In-memory host objects. Each member records itself through the Recorder (Recording, from the
 // contract's rows) and then keeps what was set in plain public fields, which tests and tools
-// read directly; the hooks below say which field each member keeps.
+// read directly; the hooks below say which field each member keeps. Texts are kept as views of
+// the host's copies (Recorder::keepText, a TextStore), which live as long as any of the host's
+// objects: whoever sets such a field directly gives it a text that lives as long (a literal, or
+// a view keepText returned).
 #pragma once
 
 #include <map>
@@ -52,10 +55,10 @@ class ItemRef final : public Recording<host::ItemRef, ItemRef> {
     auto& field(Tag<"Name">) { return name; }
     auto& field(Tag<"Kind">) { return kind; }
     void keep(Tag<"Define">, std::u16string_view n, std::int32_t k) {
-        name = n;
+        name = rec().keepText(n);
         kind = k;
     }
-    std::u16string name;
+    std::u16string_view name;
     std::int32_t kind = -1;
 };
 
@@ -66,8 +69,7 @@ class ItemList final : public PositionedList<host::ItemList, ItemList, Ref<host:
 
 class ItemDefinition final : public Recording<host::ItemDefinition, ItemDefinition> {
   public:
-    ItemDefinition(std::shared_ptr<Recorder> r, host::Object* owner)
-        : Recording(std::move(r)), owner_(owner) {}
+    ItemDefinition(const RecorderRef& r, host::Object* owner) : Recording(r), owner_(owner) {}
     auto& field(Tag<"Ref">) { return ref; }
     Ref<host::Variable> give(Tag<"AsVariable">) const { return as<host::Variable>(); }
     Ref<host::Method> give(Tag<"AsMethod">) const { return as<host::Method>(); }
@@ -92,16 +94,15 @@ class ItemDefinition final : public Recording<host::ItemDefinition, ItemDefiniti
 // hooks of its own brings these in with `using Item::field; using Item::keep;`.
 template <class I, class Self> class Item : public Recording<I, Self> {
   public:
-    explicit Item(std::shared_ptr<Recorder> r)
+    explicit Item(const RecorderRef& r)
         : Recording<I, Self>(r), definition(host::make<ItemDefinition>(r, this)) {}
     void keep(Tag<"Init">, const Ref<host::ItemRef>& r) {
         ref = r;
         definition->ref = r;
     }
     auto& field(Tag<"Definition">) { return definition; }
-    [[nodiscard]] const std::u16string& name() const {
-        static const std::u16string none;
-        return ref ? static_cast<ItemRef*>(ref.get())->name : none;
+    [[nodiscard]] std::u16string_view name() const {
+        return ref ? static_cast<ItemRef*>(ref.get())->name : std::u16string_view();
     }
     Ref<host::ItemRef> ref;
     Ref<ItemDefinition> definition;
@@ -123,7 +124,7 @@ class EnumItem final : public Recording<host::EnumItem, EnumItem> {
     auto& field(Tag<"Description">) { return description; }
     auto& field(Tag<"Help">) { return help; }
     std::int32_t value = 0;
-    std::u16string description, help;
+    std::u16string_view description, help;
 };
 
 class OutputClass final : public Recording<host::OutputClass, OutputClass> {
@@ -160,7 +161,7 @@ class BitEnumItem final : public Recording<host::BitEnumItem, BitEnumItem> {
     auto& field(Tag<"StatusClasses">) { return statusClasses; }
     auto& field(Tag<"Actions">) { return actions; }
     std::int32_t value = 0;
-    std::u16string description, help;
+    std::u16string_view description, help;
     Ref<host::ClassSet> classes;
     Ref<host::StatusClassSet> statusClasses;
     Ref<host::ItemRef> actions;
@@ -207,7 +208,7 @@ class VariableType final : public Recording<host::VariableType, VariableType> {
     std::optional<std::int16_t> size, rangeCount;
     std::map<std::int32_t, Variant> minValue, maxValue;
     Variant scalingFactor;
-    std::optional<std::u16string> displayFormat, editFormat;
+    std::optional<std::u16string_view> displayFormat, editFormat;
     std::optional<std::int32_t> defaultValue, highestBit;
     std::vector<std::pair<std::int32_t, Ref<host::EnumItem>>> items;
     std::vector<std::pair<std::int32_t, Ref<host::BitEnumItem>>> bits;
@@ -219,7 +220,7 @@ class Host;
 
 class Variable final : public Item<host::Variable, Variable> {
   public:
-    Variable(const std::shared_ptr<Recorder>& r, Host* host);
+    Variable(const RecorderRef& r, Host* host);
     using Item::field;
     auto& field(Tag<"Classes">) { return classes; }
     auto& field(Tag<"ConstantUnit">) { return constantUnit; }
@@ -237,7 +238,7 @@ class Variable final : public Item<host::Variable, Variable> {
 
     Ref<ClassSet> classes;
     Ref<host::VariableType> type;
-    std::optional<std::u16string> label, help, constantUnit;
+    std::optional<std::u16string_view> label, help, constantUnit;
     Ref<host::ItemList> preEditActions, postEditActions, postReadActions, postWriteActions;
     bool validity = true;
     FlagSet handling;
@@ -296,7 +297,7 @@ class ResponseCode final : public Recording<host::ResponseCode, ResponseCode> {
     auto& field(Tag<"Help">) { return help; }
     auto& field(Tag<"Type">) { return type; }
     std::int16_t value = 0;
-    std::u16string description, help;
+    std::u16string_view description, help;
     std::int32_t type = -1;
 };
 
@@ -308,7 +309,7 @@ class ResponseCodeList final
 
 class Command final : public Item<host::Command, Command> {
   public:
-    explicit Command(const std::shared_ptr<Recorder>& r);
+    explicit Command(const RecorderRef& r);
     using Item::field;
     auto& field(Tag<"Number">) { return number; }
     auto& field(Tag<"Transactions">) { return transactions; }
@@ -370,7 +371,7 @@ class Menu final : public Item<host::Menu, Menu> {
     auto& field(Tag<"Items">) { return items; }
     auto& field(Tag<"Label">) { return label; }
     Ref<host::MenuItemList> items;
-    std::optional<std::u16string> label;
+    std::optional<std::u16string_view> label;
 };
 
 // ---- item arrays and collections ----
@@ -383,7 +384,7 @@ class ArrayElement final : public Recording<host::ArrayElement, ArrayElement> {
     auto& field(Tag<"Help">) { return help; }
     auto& field(Tag<"Ref">) { return ref; }
     std::int16_t index = 0;
-    std::u16string description, help;
+    std::u16string_view description, help;
     Ref<host::ItemRef> ref;
 };
 
@@ -396,7 +397,7 @@ class ArrayElementList final
 
 class ItemArray final : public Item<host::ItemArray, ItemArray> {
   public:
-    explicit ItemArray(const std::shared_ptr<Recorder>& r);
+    explicit ItemArray(const RecorderRef& r);
     using Item::field;
     auto& field(Tag<"Elements">) { return elements; }
     Ref<host::ArrayElementList> elements;
@@ -409,7 +410,7 @@ class CollectionMember final : public Recording<host::CollectionMember, Collecti
     auto& field(Tag<"Description">) { return description; }
     auto& field(Tag<"Help">) { return help; }
     auto& field(Tag<"Ref">) { return ref; }
-    std::u16string memberName, description, help;
+    std::u16string_view memberName, description, help;
     Ref<host::ItemRef> ref;
 };
 
@@ -421,12 +422,12 @@ class CollectionMemberList final
 
 class ItemCollection final : public Item<host::ItemCollection, ItemCollection> {
   public:
-    explicit ItemCollection(const std::shared_ptr<Recorder>& r);
+    explicit ItemCollection(const RecorderRef& r);
     using Item::field;
     auto& field(Tag<"Members">) { return members; }
     auto& field(Tag<"Label">) { return label; }
     Ref<host::CollectionMemberList> members;
-    std::optional<std::u16string> label;
+    std::optional<std::u16string_view> label;
 };
 
 // ---- methods ----
@@ -440,13 +441,13 @@ class MethodClassSet final : public Recording<host::MethodClassSet, MethodClassS
 
 class Method final : public Item<host::Method, Method> {
   public:
-    explicit Method(const std::shared_ptr<Recorder>& r);
+    explicit Method(const RecorderRef& r);
     using Item::field;
     auto& field(Tag<"Label">) { return label; }
     auto& field(Tag<"Help">) { return help; }
     auto& field(Tag<"Classes">) { return classes; }
     auto& field(Tag<"Validity">) { return validity; }
-    std::optional<std::u16string> label, help;
+    std::optional<std::u16string_view> label, help;
     Ref<MethodClassSet> classes;
     bool validity = true;
 };

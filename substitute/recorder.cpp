@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <vector>
 
 namespace substitute {
 
@@ -62,12 +63,11 @@ constexpr bool kPooled = true;
 constexpr bool kPooled = true;
 #endif
 
-struct FreeBlock {
-    FreeBlock* next;
-};
-
+// The free blocks of each size, as a stack of their addresses: taking one reads the stack's top,
+// not the block, whose memory has mostly left the caches since it was freed (the object's
+// constructor then writes it without waiting for it).
 struct FreeLists {
-    std::array<FreeBlock*, kLargestPooled / kStep> heads{};
+    std::array<std::vector<void*>, kLargestPooled / kStep> blocks;
     std::size_t kept = 0;
     ~FreeLists();
 };
@@ -77,9 +77,9 @@ thread_local bool listsGone = false;
 thread_local FreeLists lists;
 
 FreeLists::~FreeLists() {
-    for (FreeBlock*& head : heads) {
-        while (head != nullptr) {
-            ::operator delete(std::exchange(head, head->next));
+    for (std::vector<void*>& list : blocks) {
+        for (void* block : list) {
+            ::operator delete(block);
         }
     }
     listsGone = true;
@@ -94,8 +94,10 @@ std::size_t listOf(std::size_t size) {
 void* Tracked::operator new(std::size_t size) {
     if (kPooled && size <= kLargestPooled && !listsGone) {
         const std::size_t list = listOf(size);
-        if (FreeBlock* block = lists.heads[list]) {
-            lists.heads[list] = block->next;
+        std::vector<void*>& free = lists.blocks[list];
+        if (!free.empty()) {
+            void* const block = free.back();
+            free.pop_back();
             lists.kept -= (list + 1) * kStep;
             return block;
         }
@@ -107,7 +109,12 @@ void* Tracked::operator new(std::size_t size) {
 void Tracked::operator delete(void* block, std::size_t size) noexcept {
     if (kPooled && size <= kLargestPooled && !listsGone && lists.kept < kMostKept) {
         const std::size_t list = listOf(size);
-        lists.heads[list] = new (block) FreeBlock{lists.heads[list]};
+        try {
+            lists.blocks[list].push_back(block);
+        } catch (const std::bad_alloc&) {
+            ::operator delete(block);
+            return;
+        }
         lists.kept += (list + 1) * kStep;
         return;
     }
@@ -300,8 +307,51 @@ void Recorder::reset() {
 
 // ---- the journal's text ----
 
+namespace {
+
+// Journal blocks of the usual size kept on this thread for the next journal, at most
+// kMostKeptBlocks of them.
+constexpr std::size_t kBlock = std::size_t{64} * 1024;
+constexpr std::size_t kMostKeptBlocks = 64;
+
+struct SpareBlocks {
+    std::vector<char*> blocks;
+    ~SpareBlocks();
+};
+thread_local bool sparesGone = false;
+thread_local SpareBlocks spares;
+
+SpareBlocks::~SpareBlocks() {
+    for (char* block : blocks) {
+        delete[] block;
+    }
+    sparesGone = true;
+}
+
+} // namespace
+
+std::unique_ptr<char[], Recorder::BlockRelease> Recorder::newBlock(std::size_t capacity) {
+    if (kPooled && capacity == kBlock && !sparesGone && !spares.blocks.empty()) {
+        char* const block = spares.blocks.back();
+        spares.blocks.pop_back();
+        return {block, BlockRelease{capacity}};
+    }
+    return {new char[capacity], BlockRelease{capacity}};
+}
+
+void Recorder::BlockRelease::operator()(char* bytes) const noexcept {
+    if (kPooled && capacity == kBlock && !sparesGone && spares.blocks.size() < kMostKeptBlocks) {
+        try {
+            spares.blocks.push_back(bytes);
+            return;
+        } catch (const std::bad_alloc&) {
+            // falls through: the block goes back to the allocator
+        }
+    }
+    delete[] bytes;
+}
+
 void Recorder::grow(std::size_t n) {
-    constexpr std::size_t kBlock = std::size_t{64} * 1024;
     Text& t = text_;
     char* const keptEnd = t.lineOpen ? t.lineStart : t.out;
     const std::size_t carried = t.lineOpen ? static_cast<std::size_t>(t.out - t.lineStart) : 0;
@@ -309,7 +359,7 @@ void Recorder::grow(std::size_t n) {
         t.blocks.back().size = static_cast<std::size_t>(keptEnd - t.blocks.back().bytes.get());
     }
     const std::size_t capacity = std::max(kBlock, carried + n + kLineRoom);
-    Block block{std::unique_ptr<char[]>(new char[capacity]), 0};
+    Block block{newBlock(capacity), 0};
     char* const start = block.bytes.get();
     if (carried > 0) {
         std::memcpy(start, t.lineStart, carried);

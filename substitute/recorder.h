@@ -17,6 +17,7 @@
 
 #include "host/object.h"
 #include "host/variant.h"
+#include "substitute/text_store.h"
 
 namespace substitute {
 
@@ -227,6 +228,12 @@ class Recorder {
         Recorder& r_;
     };
 
+    // The host's copy of a text one of its objects keeps (see TextStore): it lives as long as
+    // the recorder, which every object of the host holds.
+    [[nodiscard]] std::u16string_view keepText(std::u16string_view text) {
+        return texts_.keep(text);
+    }
+
     // The journal form of one value ({"I2":1}, "text", {"obj":"Variable#1"}, ...).
     std::string render(const host::Variant& value);
 
@@ -237,10 +244,19 @@ class Recorder {
     // written runs from lineStart_ to out_ in the last block, which ends at limit_; a line that
     // does not fit is carried whole into a new block, so a line never spans two blocks, and a
     // long journal is never copied to grow.
+    // A block of the usual size goes back to a few kept on the thread for the next journal:
+    // handing 2 MB a walk back to the allocator let it give the memory back to the system,
+    // and the next journal paid a page fault for every page again.
+    struct BlockRelease {
+        std::size_t capacity = 0;
+        void operator()(char* bytes) const noexcept;
+    };
     struct Block {
-        std::unique_ptr<char[]> bytes;
+        std::unique_ptr<char[], BlockRelease> bytes;
         std::size_t size = 0; // of every block but the last, whose text ends at out_
     };
+    // A block of `capacity` bytes, a kept one when there is one.
+    static std::unique_ptr<char[], BlockRelease> newBlock(std::size_t capacity);
     struct Text {
         std::vector<Block> blocks;
         char* out = nullptr;
@@ -390,6 +406,47 @@ class Recorder {
     [[nodiscard]] ClassName& classNamed(std::string_view cls, bool constant);
     // Foreign objects named in this journal are kept alive so that their addresses stay unique.
     std::vector<host::Ref<host::Object>> seen_;
+    TextStore texts_;
+    friend class RecorderRef;
+    std::size_t holders_ = 0; // the RecorderRefs that hold this recorder
+};
+
+// The host's Recorder, held by the host and by every object it made, so that it outlives them
+// all. Counted without atomic operations, as the objects' own references are: a host and its
+// objects are used by one thread at a time, and a walk makes thousands of objects, each of which
+// takes a hold and lets it go.
+class RecorderRef {
+  public:
+    RecorderRef() = default;
+    // A new Recorder, held once.
+    [[nodiscard]] static RecorderRef make() {
+        RecorderRef r;
+        r.recorder_ = new Recorder();
+        r.recorder_->holders_ = 1;
+        return r;
+    }
+    RecorderRef(const RecorderRef& other) noexcept : recorder_(other.recorder_) {
+        if (recorder_ != nullptr) {
+            ++recorder_->holders_;
+        }
+    }
+    RecorderRef(RecorderRef&& other) noexcept
+        : recorder_(std::exchange(other.recorder_, nullptr)) {}
+    RecorderRef& operator=(RecorderRef other) noexcept {
+        std::swap(recorder_, other.recorder_);
+        return *this;
+    }
+    ~RecorderRef() {
+        if (recorder_ != nullptr && --recorder_->holders_ == 0) {
+            delete recorder_;
+        }
+    }
+    [[nodiscard]] Recorder& operator*() const noexcept { return *recorder_; }
+    [[nodiscard]] Recorder* operator->() const noexcept { return recorder_; }
+    [[nodiscard]] Recorder* get() const noexcept { return recorder_; }
+
+  private:
+    Recorder* recorder_ = nullptr;
 };
 
 // JSON text of a UTF-16 string, quotes included.

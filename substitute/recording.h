@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 
@@ -33,7 +34,7 @@ namespace substitute {
 template <class First, class... More>
 class Hosted : public host::Implements<First, More...>, public Tracked {
   public:
-    explicit Hosted(std::shared_ptr<Recorder> recorder) : recorder_(std::move(recorder)) {}
+    explicit Hosted(const RecorderRef& recorder) : recorder_(recorder) {}
     [[nodiscard]] std::string_view TypeName() const noexcept override { return First::kName; }
     // Answers the recorder's private identifier too, so that naming an object in the journal
     // finds its serial number without a run-time type search.
@@ -46,10 +47,10 @@ class Hosted : public host::Implements<First, More...>, public Tracked {
 
   protected:
     [[nodiscard]] Recorder& rec() const { return *recorder_; }
-    [[nodiscard]] const std::shared_ptr<Recorder>& recorder() const { return recorder_; }
+    [[nodiscard]] const RecorderRef& recorder() const { return recorder_; }
 
   private:
-    std::shared_ptr<Recorder> recorder_;
+    RecorderRef recorder_;
 };
 
 // A member's name as a template argument.
@@ -111,11 +112,21 @@ template <MemberName N, substitute::Access A> struct MemberLine {
     static constexpr MemberTail kTail{std::string_view(kText.data(), kText.size())};
 };
 
-template <class F, class V> void store(F& field, const V& value) {
+template <class F, class V> void store(Recorder& /*rec*/, F& field, const V& value) {
+    static_assert(!std::is_same_v<F, std::u16string_view>, "a text is kept in the text store");
     field = value;
 }
-template <class F, class K, class V> void store(F& field, const K& index, const V& value) {
+template <class F, class K, class V>
+void store(Recorder& /*rec*/, F& field, const K& index, const V& value) {
     field[index] = value;
+}
+// A text the object keeps: a view of the host's copy.
+inline void store(Recorder& rec, std::u16string_view& field, std::u16string_view value) {
+    field = rec.keepText(value);
+}
+inline void store(Recorder& rec, std::optional<std::u16string_view>& field,
+                  std::u16string_view value) {
+    field = rec.keepText(value);
 }
 
 // One member of a substitute object: recorded, then handed to the object's hook.
@@ -142,7 +153,7 @@ R handle(Self& self, Recorder& rec, const A&... args) {
         if constexpr (requires { self.keep(tag, args...); }) {
             self.keep(tag, args...);
         } else {
-            store(self.field(tag), args...);
+            store(rec, self.field(tag), args...);
         }
     }
 }

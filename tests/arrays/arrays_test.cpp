@@ -224,7 +224,7 @@ TEST(Collections, MembersInOrderWithTargetsAndTexts) {
     for (const auto& c : cases) {
         std::vector<std::u16string> members, targets;
         for (const auto* m : membersOf(host, c.collection)) {
-            members.push_back(m->memberName);
+            members.emplace_back(m->memberName);
             targets.push_back(nameOf(m->ref));
             EXPECT_EQ(kindOf(m->ref), host::kVariableKind);
         }

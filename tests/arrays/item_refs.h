@@ -12,7 +12,7 @@ namespace tests {
 
 inline std::u16string nameOf(const host::Ref<host::ItemRef>& ref) {
     const auto* r = dynamic_cast<substitute::ItemRef*>(ref.get());
-    return r != nullptr ? r->name : std::u16string(u"<Nothing>");
+    return r != nullptr ? std::u16string(r->name) : std::u16string(u"<Nothing>");
 }
 
 inline std::int32_t kindOf(const host::Ref<host::ItemRef>& ref) {

@@ -34,7 +34,7 @@ std::map<std::u16string, std::vector<std::u16string>> descriptionsByCommand() {
     for (const auto& name : fixture.host.names(host::kCommandKind)) {
         const auto command = fixture.build(name);
         for (const auto* code : tests::codesOf(*command)) {
-            out[name].push_back(code->description);
+            out[name].emplace_back(code->description);
         }
     }
     return out;

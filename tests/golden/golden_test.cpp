@@ -25,7 +25,7 @@ std::vector<std::string> namesOf(host::ItemKind kind) {
     if (kind == host::kRefreshRelationKind) {
         names.clear();
         for (const auto& r : host->relationList()->items) {
-            names.push_back(static_cast<substitute::ItemRef*>(r.get())->name);
+            names.emplace_back(static_cast<substitute::ItemRef*>(r.get())->name);
         }
     }
     std::vector<std::string> result;

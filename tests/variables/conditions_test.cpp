@@ -15,10 +15,10 @@ class Conditions : public VariableTest {
     }
     std::u16string displayFormat(const std::u16string& name) {
         compute(name);
-        return typeOf(name).displayFormat.value_or(u"?");
+        return std::u16string(typeOf(name).displayFormat.value_or(u"?"));
     }
     std::u16string unitOf(const std::u16string& name) {
-        return compute(name).constantUnit.value_or(u"<not set>");
+        return std::u16string(compute(name).constantUnit.value_or(u"<not set>"));
     }
     bool writable(const std::u16string& name) {
         auto& v = compute(name);

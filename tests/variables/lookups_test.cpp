@@ -23,7 +23,7 @@ class Lookups : public VariableTest {
     std::u16string bitText(std::u16string_view name, std::int32_t mask) {
         for (const auto& [m, item] : typeOf(name).bits) {
             if (m == mask) {
-                return dynamic_cast<substitute::BitEnumItem&>(*item).description;
+                return std::u16string(dynamic_cast<substitute::BitEnumItem&>(*item).description);
             }
         }
         return u"<no bit>";
@@ -54,7 +54,7 @@ TEST_F(Lookups, DescriptionsFollowTheHostsCodeTableEntries) {
     };
     for (const auto& c : cases) {
         auto& entry = tableEntry(c.table, c.value);
-        const std::u16string original = entry.description;
+        const std::u16string original(entry.description);
         compute(c.variable);
         const auto before = c.bit ? bitText(c.variable, c.value) : entryText(c.variable, c.value);
         EXPECT_EQ(before, original) << utf8(c.variable);

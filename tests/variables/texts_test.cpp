@@ -37,9 +37,9 @@ std::pair<std::u16string, std::vector<Section>> split(const std::u16string& text
     return {head, sections};
 }
 
-std::vector<std::u16string> tags(const std::u16string& text) {
+std::vector<std::u16string> tags(std::u16string_view text) {
     std::vector<std::u16string> out;
-    for (const auto& s : split(text).second) {
+    for (const auto& s : split(std::u16string(text)).second) {
         out.push_back(s.tag);
     }
     return out;

@@ -77,7 +77,7 @@ void localize(Json& doc, const std::string& language) {
     }
 }
 
-std::string text(const std::u16string& localizedText, const std::string& language) {
+std::string text(std::u16string_view localizedText, const std::string& language) {
     return localized(utf8(localizedText), language);
 }
 
@@ -140,7 +140,7 @@ void DeviceBrowser::State::runActions(const host::Ref<host::ItemList>& list, Jso
     try {
         for (const auto& r : l->items) {
             if (auto* ref = as<sub::ItemRef>(r)) {
-                host->runMethod(ref->name);
+                host->runMethod(std::u16string(ref->name));
             }
         }
     } catch (...) {
@@ -154,7 +154,7 @@ void DeviceBrowser::State::runActions(const host::Ref<host::ItemList>& list, Jso
 
 namespace detail {
 
-sub::Variable* computeVariable(sub::Host& host, const std::u16string& name) {
+sub::Variable* computeVariable(sub::Host& host, std::u16string_view name) {
     if (!host.item(host::kVariableKind, name)) {
         return nullptr;
     }
@@ -411,15 +411,18 @@ void collectMenus(sub::Host& host, const std::u16string& menu, const std::string
     for (const auto& i : items != nullptr ? items->items : decltype(items->items){}) {
         auto* entry = as<sub::MenuItem>(i);
         auto* ref = entry != nullptr ? as<sub::ItemRef>(entry->ref) : nullptr;
-        if (ref == nullptr || ref->kind != host::kMenuKind || path.contains(ref->name) ||
-            !host.item(host::kMenuKind, ref->name)) {
+        if (ref == nullptr || ref->kind != host::kMenuKind) {
             continue;
         }
-        path.insert(ref->name);
+        const std::u16string name(ref->name);
+        if (path.contains(name) || !host.item(host::kMenuKind, name)) {
+            continue;
+        }
+        path.insert(name);
         Json child;
-        collectMenus(host, ref->name, language, path, child);
+        collectMenus(host, name, language, path, child);
         children.push_back(child);
-        path.erase(ref->name);
+        path.erase(name);
     }
     node["children"] = children;
 }
@@ -445,7 +448,7 @@ DeviceBrowser::DeviceBrowser(std::unique_ptr<substitute::Host> host, std::string
         }
         for (const auto& d : list->items) {
             if (auto* dep = as<sub::ItemRef>(d)) {
-                s_->unitOf[dep->name] = unit->name;
+                s_->unitOf[std::u16string(dep->name)] = unit->name;
             }
         }
     }
@@ -537,7 +540,7 @@ Json DeviceBrowser::menu(const std::string& name, const std::string& language, b
             auto* entry = as<sub::MenuItem>(i);
             auto* ref = entry != nullptr ? as<sub::ItemRef>(entry->ref) : nullptr;
             if (ref != nullptr && ref->kind == host::kVariableKind) {
-                names.push_back(ref->name);
+                names.emplace_back(ref->name);
             }
         }
         readFromDevice(*s_, names, errors, messages);
@@ -555,7 +558,7 @@ Json DeviceBrowser::menu(const std::string& name, const std::string& language, b
             e["kind"] = "unresolved";
         } else if (ref->kind == host::kVariableKind) {
             auto* v = computeVariable(host, ref->name);
-            e = variableEntry(*s_, *v, ref->name, language);
+            e = variableEntry(*s_, *v, std::u16string(ref->name), language);
             if (errors.contains(utf8(ref->name))) {
                 e["error"] = errors[utf8(ref->name)];
             }

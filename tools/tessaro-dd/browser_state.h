@@ -100,7 +100,7 @@ template <class T, class U> T* as(const host::Ref<U>& obj) {
 bool accepted(std::uint8_t code);
 bool hasClass(const substitute::Variable& v, std::int32_t code);
 // The variable after ComputeVarAttrs ran afresh, or nullptr when there is no such variable.
-substitute::Variable* computeVariable(substitute::Host& host, const std::u16string& name);
+substitute::Variable* computeVariable(substitute::Host& host, std::u16string_view name);
 // The same; an unknown name is refused with 404.
 substitute::Variable* variableOrThrow(substitute::Host& host, const std::string& name);
 // Whether the device (or the host) takes writes of the variable.

@@ -130,7 +130,7 @@ Json DeviceBrowser::write(const std::string& name, const std::string& valueText,
                 if (auto* ur = as<sub::ItemRef>(u);
                     ur != nullptr &&
                     std::find(again.begin(), again.end(), ur->name) == again.end()) {
-                    again.push_back(ur->name);
+                    again.emplace_back(ur->name);
                 }
             }
         }

@@ -29,7 +29,7 @@ ordered_json flags(const sub::FlagSet& set) {
 
 template <class T> void optional(ordered_json& j, const char* key, const std::optional<T>& v) {
     if (v) {
-        if constexpr (std::is_same_v<T, std::u16string>) {
+        if constexpr (std::is_same_v<T, std::u16string_view>) {
             j[key] = utf8(*v);
         } else {
             j[key] = *v;

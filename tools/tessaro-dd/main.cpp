@@ -96,7 +96,7 @@ int list(const tool::Options& options, const std::string& kindName) {
         names.clear(); // both relation kinds, in registration order
         for (const auto& r : host->relationList()->items) {
             if (auto* ref = dynamic_cast<substitute::ItemRef*>(r.get())) {
-                names.push_back(ref->name);
+                names.emplace_back(ref->name);
             }
         }
     }

@@ -11,10 +11,10 @@ namespace tool {
 
 namespace sub = substitute;
 
-std::string labelOf(sub::Host& host, std::int32_t kind, const std::u16string& name,
+std::string labelOf(sub::Host& host, std::int32_t kind, std::u16string_view name,
                     const std::string& language) {
     const auto obj = host.computed(static_cast<host::ItemKind>(kind), name);
-    std::optional<std::u16string> label;
+    std::optional<std::u16string_view> label;
     if (auto* v = dynamic_cast<sub::Variable*>(obj.get())) {
         label = v->label;
     } else if (auto* m = dynamic_cast<sub::Menu*>(obj.get())) {
@@ -83,28 +83,28 @@ void walk(std::ostream& out, sub::Host& host, const host::Ref<host::Object>& men
             out << indent << "(unresolved entry)\n";
             continue;
         }
-        const bool walked = ref->kind == host::kMenuKind && !path.contains(ref->name);
+        const std::u16string name(ref->name);
+        const bool walked = ref->kind == host::kMenuKind && !path.contains(name);
         MenuToWalk next;
         if (walked) {
-            next = menuToWalk(host, ref->name, language);
+            next = menuToWalk(host, name, language);
         } else {
-            next.label = labelOf(host, ref->kind, ref->name, language);
+            next.label = labelOf(host, ref->kind, name, language);
         }
-        out << indent << next.label << "  [" << kindName(ref->kind) << " " << utf8(ref->name)
-            << "]";
+        out << indent << next.label << "  [" << kindName(ref->kind) << " " << utf8(name) << "]";
         if (entry->qualifiers[host::kReadOnlyQualifier]) {
             out << " (read-only)";
         }
-        if (!host.item(static_cast<host::ItemKind>(ref->kind), ref->name)) {
+        if (!host.item(static_cast<host::ItemKind>(ref->kind), name)) {
             out << " (not registered)";
         } else if (ref->kind == host::kVariableKind) {
-            out << liveValue(host, ref->name);
+            out << liveValue(host, name);
         }
         out << "\n";
         if (walked) {
-            path.insert(ref->name);
+            path.insert(name);
             walk(out, host, next.menu, language, depth + 1, path);
-            path.erase(ref->name);
+            path.erase(name);
         }
     }
 }

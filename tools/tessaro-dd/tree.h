@@ -12,7 +12,7 @@ namespace tool {
 // label in the chosen language, what it is and its name, read-only and unresolved marks.
 // The label of a variable, menu or method in the chosen language, as computed; its name when
 // the label is absent or blank.
-std::string labelOf(substitute::Host& host, std::int32_t kind, const std::u16string& name,
+std::string labelOf(substitute::Host& host, std::int32_t kind, std::u16string_view name,
                     const std::string& language);
 
 void printTree(std::ostream& out, substitute::Host& host, const std::u16string& menu,

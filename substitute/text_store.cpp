@@ -1,0 +1,97 @@
+#include "substitute/text_store.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace substitute {
+
+namespace {
+
+// Slots at first: room for the different texts of a whole walk without growing.
+constexpr std::size_t kFirstSlots = 4096;
+// Units per block of copies; a longer text takes a block of its own.
+constexpr std::size_t kBlockUnits = std::size_t{16} * 1024;
+
+// A hash of a text from its length and four stretches of four units (start, a third, two
+// thirds, end): cheap, and texts that share all four only cost a comparison more.
+std::uint32_t hashOf(std::u16string_view text) {
+    std::uint64_t h = text.size() * 0x9E3779B97F4A7C15U;
+    const auto mix = [&h, text](std::size_t at) {
+        std::uint64_t units = 0;
+        std::memcpy(&units, text.data() + at, sizeof units);
+        h = (h ^ units) * 0xFF51AFD7ED558CCDU;
+    };
+    if (text.size() >= 4) {
+        const std::size_t last = text.size() - 4;
+        mix(0);
+        mix(last / 3);
+        mix(last - last / 3);
+        mix(last);
+    } else {
+        for (const char16_t c : text) {
+            h = (h ^ c) * 0xFF51AFD7ED558CCDU;
+        }
+    }
+    return static_cast<std::uint32_t>(h ^ (h >> 29));
+}
+
+bool sameText(const char16_t* a, std::u16string_view b) {
+    return std::memcmp(a, b.data(), b.size() * sizeof(char16_t)) == 0;
+}
+
+} // namespace
+
+std::u16string_view TextStore::keep(std::u16string_view text) {
+    if (text.empty()) {
+        return u"";
+    }
+    if (2 * (taken_ + 1) > slots_.size()) {
+        grow();
+    }
+    const std::uint32_t hash = hashOf(text);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        Slot& slot = slots_[at];
+        if (slot.text == nullptr) {
+            const std::u16string_view kept = copy(text);
+            slot = Slot{kept.data(), static_cast<std::uint32_t>(kept.size()), hash};
+            ++taken_;
+            return kept;
+        }
+        if (slot.hash == hash && slot.size == text.size() && sameText(slot.text, text)) {
+            return {slot.text, slot.size};
+        }
+    }
+}
+
+std::u16string_view TextStore::copy(std::u16string_view text) {
+    if (text.size() > room_) {
+        const std::size_t units = std::max(kBlockUnits, text.size());
+        blocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(units));
+        out_ = blocks_.back().get();
+        room_ = units;
+    }
+    char16_t* const at = out_;
+    std::memcpy(at, text.data(), text.size() * sizeof(char16_t));
+    out_ += text.size();
+    room_ -= text.size();
+    return {at, text.size()};
+}
+
+void TextStore::grow() {
+    std::vector<Slot> old = std::exchange(
+        slots_, std::vector<Slot>(std::max<std::size_t>(kFirstSlots, 2 * slots_.size())));
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.text != nullptr) {
+            std::size_t at = slot.hash & mask;
+            while (slots_[at].text != nullptr) {
+                at = (at + 1) & mask;
+            }
+            slots_[at] = slot;
+        }
+    }
+}
+
+} // namespace substitute
