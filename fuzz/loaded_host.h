@@ -2,7 +2,6 @@
 // it starts from, so that each fuzz input can begin from the same state.
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -21,7 +20,7 @@ struct LoadedHost {
     substitute::Host host;
     std::vector<std::u16string> methods;
     std::vector<std::u16string> variables;
-    std::map<std::u16string, host::Variant> values;
+    substitute::Host::ValueCache values;
 };
 
 } // namespace fuzz
