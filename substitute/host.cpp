@@ -11,6 +11,7 @@
 #include "hart/codec.h"
 #include "substitute/live_link.h"
 #include "substitute/method_context.h"
+#include "substitute/text_store.h"
 #include "text/localized_text.h"
 
 namespace substitute {
@@ -209,45 +210,14 @@ ItemDefinition* ItemRegistry::definition(std::u16string_view name, std::int32_t 
     return nullptr;
 }
 
-namespace {
-
-// A hash of a name from its length and three stretches of four units (start, middle, end):
-// cheap, and names that share all three only cost a comparison more.
-std::size_t nameHash(std::u16string_view name) {
-    std::uint64_t h = name.size() * 0x9E3779B97F4A7C15U;
-    const auto mix = [&h, name](std::size_t at) {
-        std::uint64_t units = 0;
-        std::memcpy(&units, name.data() + at, sizeof units);
-        h = (h ^ units) * 0xFF51AFD7ED558CCDU;
-    };
-    if (name.size() >= 4) {
-        mix(0);
-        mix((name.size() - 4) / 2);
-        mix(name.size() - 4);
-    } else {
-        for (const char16_t c : name) {
-            h = (h ^ c) * 0xFF51AFD7ED558CCDU;
-        }
-    }
-    return static_cast<std::size_t>(h ^ (h >> 29));
-}
-
-// Compared as bytes: the string's own comparison of UTF-16 texts goes unit by unit.
-bool sameName(std::u16string_view a, std::u16string_view b) {
-    return a.size() == b.size() &&
-           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
-}
-
-} // namespace
-
 ItemDefinition* ItemRegistry::NameIndex::find(std::u16string_view name) const {
     if (slots_.empty()) {
         return nullptr;
     }
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = nameHash(name) & mask;; at = (at + 1) & mask) {
+    for (std::size_t at = textHash(name) & mask;; at = (at + 1) & mask) {
         const Slot& slot = slots_[at];
-        if (slot.definition == nullptr || sameName(slot.name, name)) {
+        if (slot.definition == nullptr || sameText(slot.name, name)) {
             return slot.definition;
         }
     }
@@ -269,7 +239,7 @@ void ItemRegistry::NameIndex::add(std::u16string_view name, ItemDefinition* defi
 
 void ItemRegistry::NameIndex::place(Slot slot) {
     const std::size_t mask = slots_.size() - 1;
-    std::size_t at = nameHash(slot.name) & mask;
+    std::size_t at = textHash(slot.name) & mask;
     while (slots_[at].definition != nullptr) {
         at = (at + 1) & mask;
     }

@@ -13,9 +13,9 @@ constexpr std::size_t kFirstSlots = 4096;
 // Units per block of copies; a longer text takes a block of its own.
 constexpr std::size_t kBlockUnits = std::size_t{16} * 1024;
 
-// A hash of a text from its length and four stretches of four units (start, a third, two
-// thirds, end): cheap, and texts that share all four only cost a comparison more.
-std::uint32_t hashOf(std::u16string_view text) {
+} // namespace
+
+std::uint32_t textHash(std::u16string_view text) {
     std::uint64_t h = text.size() * 0x9E3779B97F4A7C15U;
     const auto mix = [&h, text](std::size_t at) {
         std::uint64_t units = 0;
@@ -36,11 +36,10 @@ std::uint32_t hashOf(std::u16string_view text) {
     return static_cast<std::uint32_t>(h ^ (h >> 29));
 }
 
-bool sameText(const char16_t* a, std::u16string_view b) {
-    return std::memcmp(a, b.data(), b.size() * sizeof(char16_t)) == 0;
+bool sameText(std::u16string_view a, std::u16string_view b) {
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
 }
-
-} // namespace
 
 std::u16string_view TextStore::keep(std::u16string_view text) {
     if (text.empty()) {
@@ -49,7 +48,7 @@ std::u16string_view TextStore::keep(std::u16string_view text) {
     if (2 * (taken_ + 1) > slots_.size()) {
         grow();
     }
-    const std::uint32_t hash = hashOf(text);
+    const std::uint32_t hash = textHash(text);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
         Slot& slot = slots_[at];
@@ -59,7 +58,7 @@ std::u16string_view TextStore::keep(std::u16string_view text) {
             ++taken_;
             return kept;
         }
-        if (slot.hash == hash && slot.size == text.size() && sameText(slot.text, text)) {
+        if (slot.hash == hash && sameText({slot.text, slot.size}, text)) {
             return {slot.text, slot.size};
         }
     }

@@ -14,6 +14,13 @@
 
 namespace substitute {
 
+// A cheap hash of a text: its length and four stretches of four units (start, a third, two
+// thirds, end); texts that share all four only cost a comparison more.
+[[nodiscard]] std::uint32_t textHash(std::u16string_view text);
+// Whether two texts are the same units, compared as bytes (a string's own comparison of UTF-16
+// texts goes unit by unit).
+[[nodiscard]] bool sameText(std::u16string_view a, std::u16string_view b);
+
 class TextStore {
   public:
     TextStore() = default;
