@@ -45,7 +45,7 @@ template <class T> Ref<T> itemAs(const Ref<host::Object>& obj) {
 
 class ErrorSink final : public Hosted<host::ErrorSink> {
   public:
-    ErrorSink(RecorderRef r, Host* host) : Hosted(std::move(r)), host_(host) {}
+    ErrorSink(const RecorderRef& r, Host* host) : Hosted(r), host_(host) {}
     void ReportError(std::u16string_view text) override {
         rec().call(*this, "ReportError", {text});
         host_->errors().emplace_back(text);
@@ -82,7 +82,7 @@ class ComponentModel final : public Hosted<host::ComponentModel> {
 
 class Kernel final : public Hosted<host::Kernel> {
   public:
-    Kernel(RecorderRef r, Host* host) : Hosted(std::move(r)), host_(host) {}
+    Kernel(const RecorderRef& r, Host* host) : Hosted(r), host_(host) {}
     Ref<host::Variable> GetVariable(const Ref<host::ItemRef>& ref) override {
         return lookup<host::Variable>("GetVariable", ref, host::kVariableKind);
     }
@@ -243,7 +243,7 @@ void ItemRegistry::NameIndex::place(Slot slot) {
     while (slots_[at].definition != nullptr) {
         at = (at + 1) & mask;
     }
-    slots_[at] = std::move(slot);
+    slots_[at] = slot;
     ++taken_;
 }
 
