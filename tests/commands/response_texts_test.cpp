@@ -46,7 +46,9 @@ TEST(ResponseTexts, SectionsInOrderAndTranslated) {
     std::map<std::u16string, std::u16string> seen;
     for (const auto& [command, descriptions] : descriptionsByCommand()) {
         for (const auto& description : descriptions) {
-            SCOPED_TRACE(host::toUtf8(command + u": " + description));
+            std::u16string trace = command;
+            trace.append(u": ").append(description);
+            SCOPED_TRACE(host::toUtf8(trace));
             const Sections s = split(description);
             const bool bare = s.english == u"Invalid value selection" ||
                               (s.english == u"Set to nearest possible value" &&
