@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 namespace substitute {
@@ -18,7 +19,7 @@ std::atomic<std::uint64_t> journalsBegun{0};
 std::int64_t live = 0;
 
 // Room for any number to_chars writes (the shortest float or double, an integer).
-constexpr std::size_t kNumberRoom = 64;
+constexpr std::size_t kToCharsRoom = 64;
 
 // JSON has no token for the non-finite numbers: they are written as the strings "NaN",
 // "Infinity" and "-Infinity" (the names JavaScript and Python give them).
@@ -31,11 +32,11 @@ template <class F> char* writeShortest(char* out, F value) {
         const std::string_view text = value > 0 ? "\"Infinity\"" : "\"-Infinity\"";
         return std::copy(text.begin(), text.end(), out);
     }
-    return std::to_chars(out, out + kNumberRoom, value).ptr;
+    return std::to_chars(out, out + kToCharsRoom, value).ptr;
 }
 
 template <class I> char* writeInteger(char* out, I value) {
-    return std::to_chars(out, out + kNumberRoom, value).ptr;
+    return std::to_chars(out, out + kToCharsRoom, value).ptr;
 }
 } // namespace
 
@@ -302,6 +303,7 @@ void Recorder::reset() {
     journalNumber_ = ++journalsBegun;
     foreign_.clear();
     perClass_.clear();
+    recentClasses_ = {};
     seen_.clear();
 }
 
@@ -358,7 +360,7 @@ void Recorder::grow(std::size_t n) {
     if (!t.blocks.empty()) {
         t.blocks.back().size = static_cast<std::size_t>(keptEnd - t.blocks.back().bytes.get());
     }
-    const std::size_t capacity = std::max(kBlock, carried + n + kLineRoom);
+    const std::size_t capacity = std::max(kBlock, carried + n);
     Block block{newBlock(capacity), 0};
     char* const start = block.bytes.get();
     if (carried > 0) {
@@ -415,28 +417,29 @@ std::vector<std::string> Recorder::journal() const {
 
 // ---- object names ----
 
-namespace {
-
-// The classes looked up last on this thread, by the journal and the address of the name their
-// objects give: a class's name is mostly one constant, and the map hashes the whole name. An
-// entry is good while its journal is. Its name is compared too, in case the address held
-// another name before, unless the name is known to be a constant of the program.
-template <class Entry> struct RecentClass {
-    std::uint64_t journal = 0;
-    const char* name = nullptr;
-    Entry* entry = nullptr;
-};
-
-} // namespace
+int Recorder::ClassName::advance() {
+    // The digits end at digitCount - 2, before the closing quote.
+    int i = digitCount - 2;
+    while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9') {
+        digits[static_cast<std::size_t>(i)] = '0';
+        --i;
+    }
+    if (i >= 0) {
+        ++digits[static_cast<std::size_t>(i)];
+    } else {
+        std::memmove(digits.data() + 1, digits.data(), digitCount);
+        digits[0] = '1';
+        ++digitCount;
+    }
+    return ++count;
+}
 
 Recorder::ClassName& Recorder::classNamed(std::string_view cls, bool constant) {
-    using Entry = std::pair<const std::string, ClassName>;
-    thread_local std::array<RecentClass<Entry>, 16> recent{};
-    RecentClass<Entry>& last =
-        recent[(reinterpret_cast<std::uintptr_t>(cls.data()) >> 3) % recent.size()];
-    if (last.journal == journalNumber_ && last.name == cls.data() &&
-        last.entry->first.size() == cls.size() && (constant || last.entry->first == cls)) {
-        return last.entry->second;
+    RecentClass& last =
+        recentClasses_[(reinterpret_cast<std::uintptr_t>(cls.data()) >> 3) % recentClasses_.size()];
+    if (last.at == cls.data() && last.name->size() == cls.size() &&
+        (constant || *last.name == cls)) {
+        return *last.entry;
     }
     auto entry = perClass_.find(cls);
     if (entry == perClass_.end()) {
@@ -450,7 +453,7 @@ Recorder::ClassName& Recorder::classNamed(std::string_view cls, bool constant) {
             name.size = static_cast<std::uint8_t>(out - name.text.data());
         }
     }
-    last = RecentClass<Entry>{journalNumber_, cls.data(), &*entry};
+    last = RecentClass{cls.data(), &entry->first, &entry->second};
     return entry->second;
 }
 
@@ -474,13 +477,11 @@ int Recorder::numberOf(const host::Object& obj, const Tracked& tracked) {
     }
     ClassName& cls = classNamed(obj.TypeName(), true);
     tracked.namedIn_ = journalNumber_;
-    tracked.number_ = ++cls.count;
+    tracked.number_ = cls.advance();
     tracked.classText_ = cls.text.data();
     tracked.classSize_ = cls.size;
-    char* const digits = tracked.digits_.data();
-    char* out = writeInteger(digits, tracked.number_);
-    *out++ = '"';
-    tracked.digitCount_ = static_cast<std::uint8_t>(out - digits);
+    tracked.digits_ = cls.digits;
+    tracked.digitCount_ = cls.digitCount;
     return tracked.number_;
 }
 
@@ -488,46 +489,54 @@ void Recorder::writeNewName(const host::Object& obj, const Tracked* tracked) {
     if (tracked != nullptr) {
         const int number = numberOf(obj, *tracked);
         if (tracked->namedIn_ == journalNumber_ && tracked->classSize_ != 0) {
-            writeName(obj, tracked); // now known: two copies
+            text_.out = copyName(room(kNameRoom), *tracked);
             return;
         }
         append(R"("obj":")");
         append(obj.TypeName());
-        append('#');
-        text_.out = writeInteger(room(kNumberRoom), number);
+        append("#");
+        text_.out = writeInteger(room(kToCharsRoom), number);
     } else {
         append(R"("obj":")");
         auto it = foreign_.find(&obj);
         if (it == foreign_.end()) {
             std::string name(obj.TypeName());
             name += '#';
-            name += std::to_string(++classNamed(obj.TypeName(), false).count);
+            name += std::to_string(classNamed(obj.TypeName(), false).advance());
             seen_.push_back(host::Ref<host::Object>::share(const_cast<host::Object*>(&obj)));
             it = foreign_.emplace(&obj, std::move(name)).first;
         }
         append(it->second);
     }
-    append('"');
+    append("\"");
 }
 
-void Recorder::writeMember(std::string_view member, Access access) {
-    append(R"(,"member":")");
-    append(member);
-    append(R"(","access":")");
-    append(kAccessNames[static_cast<int>(access)]);
-    append('"');
+char* Recorder::putNewName(char* out, std::size_t need, const host::Object& obj,
+                           const Tracked* tracked) {
+    text_.out = out;
+    writeNewName(obj, tracked);
+    return room(need);
+}
+
+char* Recorder::putMember(char* out, std::string_view member, Access access) {
+    out = copy(out, R"(,"member":")");
+    out = copy(out, member);
+    out = copy(out, R"(","access":")");
+    out = copy(out, kAccessNames[static_cast<int>(access)]);
+    *out++ = '"';
+    return out;
 }
 
 // ---- values ----
 
-void Recorder::writeObject(const host::Object* obj) {
+char* Recorder::putObject(char* out, std::size_t need, const host::Object* obj) {
     if (obj == nullptr) {
-        append("null");
-        return;
+        return copy(out, "null");
     }
-    append('{');
-    writeName(*obj, Tracked::of(*obj));
-    append('}');
+    *out++ = '{';
+    out = putName(out, need, *obj);
+    *out++ = '}';
+    return out;
 }
 
 namespace {
@@ -578,114 +587,133 @@ EscapedTexts& escapedTexts() {
 
 } // namespace
 
-void Recorder::write(std::u16string_view text) {
+char* Recorder::put(char* out, std::size_t /*need*/, std::u16string_view text) {
     if (text.size() < EscapedTexts::kShortest || text.size() > EscapedTexts::kLongest) {
-        text_.out = writeJsonString(room(text.size() * kMostPerUnit + 2), text);
-        return;
+        return writeJsonString(out, text);
     }
     EscapedTexts& texts = escapedTexts();
     if (const std::string* escaped = texts.find(text)) {
-        append(*escaped);
-        return;
+        return copy(out, *escaped);
     }
-    char* const start = room(text.size() * kMostPerUnit + 2);
-    text_.out = writeJsonString(start, text);
-    texts.keep(text, std::string_view(start, static_cast<std::size_t>(text_.out - start)));
+    char* const end = writeJsonString(out, text);
+    texts.keep(text, std::string_view(out, static_cast<std::size_t>(end - out)));
+    return end;
 }
 
 namespace {
 
-// `{"I4":` + the number + `}` into room for kNumberRoom + 8 bytes.
-template <std::size_t N, class F> char* writeTyped(char* out, const char (&open)[N], F&& number) {
-    out = std::copy(open, open + N - 1, out);
-    out = number(out);
+// `{"I4":` + the number + `}`; most numbers in a journal are a single digit.
+template <std::size_t N, class I> char* writeTyped(char* out, const char (&open)[N], I value) {
+    std::memcpy(out, open, N - 1);
+    out += N - 1;
+    if (static_cast<std::make_unsigned_t<I>>(value) <= 9) {
+        *out++ = static_cast<char>('0' + value);
+    } else {
+        out = writeInteger(out, value);
+    }
+    *out++ = '}';
+    return out;
+}
+
+template <std::size_t N, class F> char* writeTypedReal(char* out, const char (&open)[N], F value) {
+    std::memcpy(out, open, N - 1);
+    out = writeShortest(out + N - 1, value);
     *out++ = '}';
     return out;
 }
 
 } // namespace
 
-void Recorder::write(std::int16_t value) {
-    text_.out = writeTyped(room(kNumberRoom + 8), R"({"I2":)",
-                           [value](char* out) { return writeInteger(out, value); });
+char* Recorder::put(char* out, std::size_t /*need*/, std::int16_t value) {
+    return writeTyped(out, R"({"I2":)", value);
 }
 
-void Recorder::write(std::int32_t value) {
-    text_.out = writeTyped(room(kNumberRoom + 8), R"({"I4":)",
-                           [value](char* out) { return writeInteger(out, value); });
+char* Recorder::put(char* out, std::size_t /*need*/, std::int32_t value) {
+    return writeTyped(out, R"({"I4":)", value);
 }
 
-void Recorder::write(std::uint8_t value) {
-    text_.out = writeTyped(room(kNumberRoom + 8), R"({"UI1":)", [value](char* out) {
-        return writeInteger(out, static_cast<unsigned>(value));
-    });
+char* Recorder::put(char* out, std::size_t /*need*/, std::uint8_t value) {
+    return writeTyped(out, R"({"UI1":)", static_cast<unsigned>(value));
 }
 
-void Recorder::write(float value) {
-    text_.out = writeTyped(room(kNumberRoom + 8), R"({"R4":)",
-                           [value](char* out) { return writeShortest(out, value); });
+char* Recorder::put(char* out, std::size_t /*need*/, float value) {
+    return writeTypedReal(out, R"({"R4":)", value);
 }
 
-void Recorder::write(double value) {
-    text_.out = writeTyped(room(kNumberRoom + 8), R"({"R8":)",
-                           [value](char* out) { return writeShortest(out, value); });
+char* Recorder::put(char* out, std::size_t /*need*/, double value) {
+    return writeTypedReal(out, R"({"R8":)", value);
 }
 
-void Recorder::write(const host::Variant& v) {
+std::size_t Recorder::roomFor(const host::Variant& v) {
+    using K = host::Variant::Kind;
+    switch (v.kind()) {
+    case K::String:
+        return roomFor(v.as<std::u16string>());
+    case K::Object:
+        return kObjectRoom + 1;
+    case K::I4Array:
+        return 12 + v.as<host::ArrayI4>().size() * (kIntegerRoom + 1);
+    case K::ByRef:
+        return 12 +
+               (v.as<host::ByRef>().target != nullptr ? roomFor(*v.as<host::ByRef>().target) : 4);
+    case K::Empty:
+    case K::Null:
+    case K::I2:
+    case K::I4:
+    case K::UI1:
+    case K::R4:
+    case K::R8:
+    case K::Bool:
+        break;
+    }
+    return kRealRoom + 1;
+}
+
+char* Recorder::put(char* out, std::size_t need, const host::Variant& v) {
     using K = host::Variant::Kind;
     switch (v.kind()) {
     case K::Empty:
-        append(R"({"EMPTY":null})");
-        return;
+        return copy(out, R"({"EMPTY":null})");
     case K::Null:
-        append(R"({"NULL":null})");
-        return;
+        return copy(out, R"({"NULL":null})");
     case K::I2:
-        write(v.as<std::int16_t>());
-        return;
+        return put(out, need, v.as<std::int16_t>());
     case K::I4:
-        write(v.as<std::int32_t>());
-        return;
+        return put(out, need, v.as<std::int32_t>());
     case K::UI1:
-        write(v.as<std::uint8_t>());
-        return;
+        return put(out, need, v.as<std::uint8_t>());
     case K::R4:
-        write(v.as<float>());
-        return;
+        return put(out, need, v.as<float>());
     case K::R8:
-        write(v.as<double>());
-        return;
+        return put(out, need, v.as<double>());
     case K::Bool:
-        write(v.as<bool>());
-        return;
+        return put(out, need, v.as<bool>());
     case K::String:
-        write(std::u16string_view(v.as<std::u16string>()));
-        return;
+        return put(out, need, std::u16string_view(v.as<std::u16string>()));
     case K::Object:
-        writeObject(v.as<host::Ref<host::Object>>().get());
-        return;
+        return putObject(out, need, v.as<host::Ref<host::Object>>().get());
     case K::I4Array: {
-        append(R"({"ARRAY":[)");
+        out = copy(out, R"({"ARRAY":[)");
         const auto& items = v.as<host::ArrayI4>();
         for (std::size_t i = 0; i < items.size(); ++i) {
             if (i > 0) {
-                append(',');
+                *out++ = ',';
             }
-            write(items[i]);
+            out = put(out, need, items[i]);
         }
-        append("]}");
-        return;
+        return copy(out, "]}");
     }
     case K::ByRef:
-        append(R"({"BYREF":)");
+        out = copy(out, R"({"BYREF":)");
         if (v.as<host::ByRef>().target != nullptr) {
-            write(*v.as<host::ByRef>().target);
+            out = put(out, need, *v.as<host::ByRef>().target);
         } else {
-            append("null");
+            out = copy(out, "null");
         }
-        append('}');
-        return;
+        *out++ = '}';
+        return out;
     }
+    return out;
 }
 
 // Written into an empty text of its own, so that the journal is left as it is (the value's
@@ -706,23 +734,31 @@ void Recorder::log(const host::Object& obj, std::string_view member, Access acce
     if (!recording()) {
         return;
     }
-    begin(obj);
-    writeMember(member, access);
-    if (!args.empty()) {
-        append(R"(,"args":[)");
-        for (std::size_t i = 0; i < args.size(); ++i) {
-            if (i > 0) {
-                append(',');
-            }
-            write(args[i]);
-        }
-        append(']');
+    std::size_t need = kLineFixedRoom + kMemberRoom + member.size();
+    for (const host::Variant& arg : args) {
+        need += roomFor(arg);
     }
     if (result) {
-        append(R"(,"result":)");
-        write(*result);
+        need += roomFor(*result);
     }
-    endLine();
+    char* out = openLine(need);
+    out = putName(out, need, obj);
+    out = putMember(out, member, access);
+    if (!args.empty()) {
+        out = copy(out, R"(,"args":[)");
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            if (i > 0) {
+                *out++ = ',';
+            }
+            out = put(out, need, args[i]);
+        }
+        *out++ = ']';
+    }
+    if (result) {
+        out = copy(out, R"(,"result":)");
+        out = put(out, need, *result);
+    }
+    closeLine(out);
 }
 
 } // namespace substitute

@@ -105,25 +105,30 @@ class Recorder {
     [[nodiscard]] bool recording() const noexcept { return recording_ && suspended_ == 0; }
 
     // Writes one journal line while recording; `result` is nullptr for a member that returns
-    // nothing. Nothing is built while not recording.
+    // nothing. Nothing is built while not recording. The line's room is made once, for the most
+    // it can take, and the line is then written without further checks.
     template <class O, class R, class... A>
     void record(const O& obj, std::string_view member, Access access, const R* result,
                 const A&... args) {
         if (!recording()) {
             return;
         }
-        begin(obj);
-        writeMember(member, access);
-        finish(result, args...);
+        const std::size_t need = kMemberRoom + member.size() + roomOf(result, args...);
+        char* out = openLine(need);
+        out = putName(out, need, obj);
+        out = putMember(out, member, access);
+        finish(out, need, result, args...);
     }
     template <class O, class R, class... A>
     void record(const O& obj, MemberTail member, const R* result, const A&... args) {
         if (!recording()) {
             return;
         }
-        begin(obj);
-        append(member.text);
-        finish(result, args...);
+        const std::size_t need = member.text.size() + roomOf(result, args...);
+        char* out = openLine(need);
+        out = putName(out, need, obj);
+        out = copy(out, member.text);
+        finish(out, need, result, args...);
     }
 
     // Shorthands: count, then record; the result is passed through. The member is its name
@@ -267,6 +272,164 @@ class Recorder {
         [[nodiscard]] std::string join() const;      // every finished line
     };
 
+    // Each class's count of named objects and its name as the journal writes it, `"obj":"Variable#`
+    // (empty when too long for the room), and the count as the journal writes it, with the
+    // closing quote, `12"`: counted on in the text itself, so that naming an object is copies.
+    struct ClassName {
+        static constexpr std::size_t kRoom = 48;
+        static constexpr std::size_t kDigitsRoom = 12;
+        int count = 0;
+        std::uint8_t size = 0;
+        std::uint8_t digitCount = 2;
+        std::array<char, kRoom> text{};
+        std::array<char, kDigitsRoom> digits{'0', '"'};
+        // Counts one more object; returns its number.
+        int advance();
+    };
+
+    // The most a line takes beside its member and values: `{`, the object's name, `,"args":[`,
+    // `]`, `,"result":` and `}` with the newline.
+    static constexpr std::size_t kNameRoom = ClassName::kRoom + ClassName::kDigitsRoom;
+    static constexpr std::size_t kLineFixedRoom = 1 + kNameRoom + 9 + 1 + 10 + 2;
+    // `,"member":"` + `","access":"` + the longest access + `"`.
+    static constexpr std::size_t kMemberRoom = 11 + 12 + 4 + 1;
+    // The most a number or an object takes: `{"I4":-2147483648}`, the shortest double in
+    // `{"R8":...}`, `{` + name + `}`.
+    static constexpr std::size_t kNumberRoom = 64;
+    static constexpr std::size_t kIntegerRoom = 24;
+    static constexpr std::size_t kRealRoom = kNumberRoom + 8;
+    static constexpr std::size_t kObjectRoom = kNameRoom + 2;
+
+    // The most each value takes in the journal (a comma before it included).
+    static std::size_t roomFor(std::u16string_view text) { return text.size() * 6 + 3; }
+    static std::size_t roomFor(const std::u16string& text) { return text.size() * 6 + 3; }
+    static std::size_t roomFor(const char16_t* text) { return roomFor(std::u16string_view(text)); }
+    static constexpr std::size_t roomFor(std::int16_t /*value*/) { return kIntegerRoom; }
+    static constexpr std::size_t roomFor(std::int32_t /*value*/) { return kIntegerRoom; }
+    static constexpr std::size_t roomFor(std::uint8_t /*value*/) { return kIntegerRoom; }
+    static constexpr std::size_t roomFor(float /*value*/) { return kRealRoom; }
+    static constexpr std::size_t roomFor(double /*value*/) { return kRealRoom; }
+    static constexpr std::size_t roomFor(bool /*value*/) { return kIntegerRoom; }
+    template <class T> static constexpr std::size_t roomFor(const host::Ref<T>& /*obj*/) {
+        return kObjectRoom + 1;
+    }
+    static std::size_t roomFor(const host::Variant& value);
+    template <class T> static std::size_t roomFor(const T& value) {
+        return roomFor(host::Variant(value));
+    }
+    // The most a line takes beside its object's name and member.
+    template <class R, class... A> static std::size_t roomOf(const R* result, const A&... args) {
+        return kLineFixedRoom + (std::size_t{0} + ... + roomFor(args)) +
+               (result != nullptr ? roomFor(*result) : 0);
+    }
+
+    // Starts a line in room for `need` bytes: `{`. An unfinished line before it (its rendering
+    // threw) is dropped.
+    [[gnu::always_inline]] char* openLine(std::size_t need) {
+        if (text_.lineOpen) {
+            text_.out = text_.lineStart;
+        }
+        char* out = room(need);
+        text_.lineStart = out;
+        text_.lineOpen = true;
+        *out = '{';
+        return out + 1;
+    }
+    // JSON strings escape their line breaks, so a newline ends a line.
+    [[gnu::always_inline]] void closeLine(char* out) {
+        out[0] = '}';
+        out[1] = '\n';
+        text_.out = out + 2;
+        text_.lineOpen = false;
+        ++lines_;
+    }
+    template <std::size_t N> static char* copy(char* out, const char (&literal)[N]) {
+        std::memcpy(out, literal, N - 1);
+        return out + N - 1;
+    }
+    static char* copy(char* out, std::string_view text) {
+        std::memcpy(out, text.data(), text.size());
+        return out + text.size();
+    }
+    // `","member":"Label","access":"let"` from the name and access.
+    static char* putMember(char* out, std::string_view member, Access access);
+    template <class R, class... A>
+    void finish(char* out, std::size_t need, const R* result, const A&... args) {
+        if constexpr (sizeof...(A) > 0) {
+            out = copy(out, R"(,"args":[)");
+            bool first = true;
+            ((out = putArg(out, need, first, args)), ...);
+            *out++ = ']';
+        }
+        if (result != nullptr) {
+            out = copy(out, R"(,"result":)");
+            out = put(out, need, *result);
+        }
+        closeLine(out);
+    }
+    template <class T> char* putArg(char* out, std::size_t need, bool& first, const T& value) {
+        if (!first) {
+            *out++ = ',';
+        }
+        first = false;
+        return put(out, need, value);
+    }
+
+    // `"obj":"Variable#3"`: the journal name of an object, numbered on first sight.
+    template <class O> char* putName(char* out, std::size_t need, const O& obj) {
+        const Tracked* tracked = nullptr;
+        if constexpr (std::is_base_of_v<Tracked, O>) {
+            tracked = &obj;
+        } else {
+            tracked = Tracked::of(obj);
+        }
+        if (tracked != nullptr && tracked->namedIn_ == journalNumber_ && tracked->classSize_ != 0) {
+            return copyName(out, *tracked);
+        }
+        return putNewName(out, need, obj, tracked);
+    }
+    // A copy of each whole room (the text and what follows it) is cheaper than a copy of the
+    // text's own length.
+    [[gnu::always_inline]] static char* copyName(char* out, const Tracked& tracked) {
+        std::memcpy(out, tracked.classText_, ClassName::kRoom);
+        out += tracked.classSize_;
+        std::memcpy(out, tracked.digits_.data(), sizeof tracked.digits_);
+        return out + tracked.digitCount_;
+    }
+    // Names an object the journal has not named yet, or one whose class name is too long for
+    // the room, or one of another host; then makes room for the rest of the line again.
+    char* putNewName(char* out, std::size_t need, const host::Object& obj, const Tracked* tracked);
+    void writeNewName(const host::Object& obj, const Tracked* tracked);
+    [[nodiscard]] int numberOf(const host::Object& obj, const Tracked& tracked);
+
+    // The values, as they appear in arguments and results, written at `out` in the room the
+    // line made for them (`need`: the line's room, made again after naming a new object).
+    char* put(char* out, std::size_t need, const host::Variant& value);
+    static char* put(char* out, std::size_t need, std::u16string_view text);
+    static char* put(char* out, std::size_t need, const std::u16string& text) {
+        return put(out, need, std::u16string_view(text));
+    }
+    static char* put(char* out, std::size_t need, const char16_t* text) {
+        return put(out, need, std::u16string_view(text));
+    }
+    static char* put(char* out, std::size_t need, std::int16_t value);
+    static char* put(char* out, std::size_t need, std::int32_t value);
+    static char* put(char* out, std::size_t need, std::uint8_t value);
+    static char* put(char* out, std::size_t need, float value);
+    static char* put(char* out, std::size_t need, double value);
+    static char* put(char* out, std::size_t /*need*/, bool value) {
+        // Each a literal of its own: a copy of known size.
+        return value ? copy(out, R"({"BOOL":true})") : copy(out, R"({"BOOL":false})");
+    }
+    char* putObject(char* out, std::size_t need, const host::Object* obj);
+    template <class T> char* put(char* out, std::size_t need, const host::Ref<T>& obj) {
+        return putObject(out, need, obj.get());
+    }
+    // Anything else is written as the Variant it converts to.
+    template <class T> char* put(char* out, std::size_t need, const T& value) {
+        return put(out, need, host::Variant(value));
+    }
+
     // Room for n more bytes at text_.out.
     char* room(std::size_t n) {
         if (static_cast<std::size_t>(text_.limit - text_.out) < n) {
@@ -275,107 +438,18 @@ class Recorder {
         return text_.out;
     }
     void grow(std::size_t n);
-    // Inline wherever it is used: most texts appended are literals, whose copy then compiles to a
-    // few moves instead of a call to memcpy.
-    [[gnu::always_inline]] void append(std::string_view s) {
+    void append(std::string_view s) {
         std::memcpy(room(s.size()), s.data(), s.size());
         text_.out += s.size();
     }
-    [[gnu::always_inline]] void append(char c) {
-        *room(1) = c;
-        ++text_.out;
+    // One value alone (not in a line) at text_.out.
+    void write(const host::Variant& value) {
+        const std::size_t need = roomFor(value);
+        text_.out = put(room(need), need, value);
     }
-
-    // Starts a line with the object: `{"obj":"Variable#3"`.
-    template <class O> void begin(const O& obj) {
-        if (text_.lineOpen) {
-            // The last line was not finished (its rendering threw): it is dropped.
-            text_.out = text_.lineStart;
-        }
-        room(kLineRoom);
-        text_.lineStart = text_.out;
-        text_.lineOpen = true;
-        append('{');
-        if constexpr (std::is_base_of_v<Tracked, O>) {
-            writeName(obj, &static_cast<const Tracked&>(obj));
-        } else {
-            writeName(obj, Tracked::of(obj));
-        }
-    }
-    // `","member":"Label","access":"let"` from the name and access.
-    void writeMember(std::string_view member, Access access);
-    template <class R, class... A> void finish(const R* result, const A&... args) {
-        if constexpr (sizeof...(A) > 0) {
-            append(R"(,"args":[)");
-            bool first = true;
-            (writeArg(first, args), ...);
-            append(']');
-        }
-        if (result != nullptr) {
-            append(R"(,"result":)");
-            write(*result);
-        }
-        endLine();
-    }
-    // JSON strings escape their line breaks, so a newline ends a line.
-    [[gnu::always_inline]] void endLine() {
-        append("}\n");
-        text_.lineOpen = false;
-        ++lines_;
-    }
-    template <class T> void writeArg(bool& first, const T& value) {
-        if (!first) {
-            append(',');
-        }
-        first = false;
-        write(value);
-    }
-
-    // `"obj":"Variable#3"`: the journal name of an object, numbered on first sight.
-    void writeName(const host::Object& obj, const Tracked* tracked) {
-        if (tracked != nullptr && tracked->namedIn_ == journalNumber_ && tracked->classSize_ != 0) {
-            // A copy of each whole room (the text and what follows it) is cheaper than a copy
-            // of the text's own length.
-            char* out = room(ClassName::kRoom + sizeof tracked->digits_);
-            std::memcpy(out, tracked->classText_, ClassName::kRoom);
-            out += tracked->classSize_;
-            std::memcpy(out, tracked->digits_.data(), sizeof tracked->digits_);
-            text_.out = out + tracked->digitCount_;
-        } else {
-            writeNewName(obj, tracked);
-        }
-    }
-    void writeNewName(const host::Object& obj, const Tracked* tracked);
-    [[nodiscard]] int numberOf(const host::Object& obj, const Tracked& tracked);
-
-    // The values, as they appear in arguments and results.
-    void write(const host::Variant& value);
-    void write(std::u16string_view text);
-    void write(const std::u16string& text) { write(std::u16string_view(text)); }
-    void write(const char16_t* text) { write(std::u16string_view(text)); }
-    void write(std::int16_t value);
-    void write(std::int32_t value);
-    void write(std::uint8_t value);
-    void write(float value);
-    void write(double value);
-    void write(bool value) {
-        // Each a literal of its own: a copy of known size.
-        if (value) {
-            append(R"({"BOOL":true})");
-        } else {
-            append(R"({"BOOL":false})");
-        }
-    }
-    void writeObject(const host::Object* obj);
-    template <class T> void write(const host::Ref<T>& obj) { writeObject(obj.get()); }
-    // Anything else is written as the Variant it converts to.
-    template <class T> void write(const T& value) { write(host::Variant(value)); }
 
     [[noreturn]] void journalFull() const;
     [[noreturn]] void injectFailure() const;
-
-    // Enough for a line's object and member; longer parts make their own room.
-    static constexpr std::size_t kLineRoom = 256;
 
     bool recording_ = false;
     int suspended_ = 0;
@@ -386,14 +460,6 @@ class Recorder {
     std::size_t lines_ = 0;
     std::uint64_t journalNumber_; // names substitute objects carry for this journal
     std::unordered_map<const host::Object*, std::string> foreign_; // objects not of this host
-    // Each class's count of named objects and its name as the journal writes it, `"obj":"Variable#`
-    // (empty when too long for the room).
-    struct ClassName {
-        static constexpr std::size_t kRoom = 48;
-        int count = 0;
-        std::uint8_t size = 0;
-        std::array<char, kRoom> text{};
-    };
     struct TextHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const noexcept {
@@ -404,6 +470,15 @@ class Recorder {
     // `constant`: the name is a constant of the program (a substitute object's), so that an
     // address it was found at before names it still.
     [[nodiscard]] ClassName& classNamed(std::string_view cls, bool constant);
+    // The classes looked up last in this journal, by the address of the name their objects
+    // give: a class's name is mostly one constant, and the map hashes the whole name. The name
+    // is compared too, in case the address held another name before, unless it is a constant.
+    struct RecentClass {
+        const char* at = nullptr;
+        const std::string* name = nullptr;
+        ClassName* entry = nullptr;
+    };
+    std::array<RecentClass, 16> recentClasses_{};
     // Foreign objects named in this journal are kept alive so that their addresses stay unique.
     std::vector<host::Ref<host::Object>> seen_;
     TextStore texts_;

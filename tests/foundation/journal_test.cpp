@@ -1,11 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
 #include "substitute/host.h"
 
 namespace {
 
 using host::Ref;
 using host::Variant;
+
+// The line the journal writes for ItemRef#number's Define(name, value).
+std::string defineLine(int number, std::u16string_view name, int value) {
+    return R"({"obj":"ItemRef#)" + std::to_string(number) +
+           R"(","member":"Define","access":"call","args":[)" + substitute::jsonString(name) +
+           R"(,{"I4":)" + std::to_string(value) + "}]}";
+}
 
 // A short scripted sequence of calls on substitute objects and the exact journal it gives:
 // object numbering per class in order of first appearance, access kinds, indexed properties
@@ -114,6 +127,117 @@ TEST(Journal, ANewRecordingStartsOverAndCallsMadeForTheHostAreLeftOut) {
     ASSERT_EQ(host.recorder().journal().size(), 1U);
     EXPECT_EQ(host.recorder().journal()[0],
               R"({"obj":"ItemRef#1","member":"Define","access":"call","args":["c",{"I4":0}]})");
+}
+
+// Each value type at the edges of its form: one digit, two, the type's extremes, the numbers
+// JSON has no token for.
+TEST(Journal, WritesEveryValueAtTheEdgesOfItsForm) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const struct {
+        Variant value;
+        std::string json;
+    } cases[] = {
+        {Variant(std::int32_t{9}),                               R"({"I4":9})"                       },
+        {Variant(std::int32_t{10}),                              R"({"I4":10})"                      },
+        {Variant(std::int32_t{-1}),                              R"({"I4":-1})"                      },
+        {Variant(std::numeric_limits<std::int32_t>::min()),      R"({"I4":-2147483648})"             },
+        {Variant(std::numeric_limits<std::int32_t>::max()),      R"({"I4":2147483647})"              },
+        {Variant(std::int16_t{-32768}),                          R"({"I2":-32768})"                  },
+        {Variant(std::int16_t{9}),                               R"({"I2":9})"                       },
+        {Variant(std::uint8_t{0}),                               R"({"UI1":0})"                      },
+        {Variant(std::uint8_t{10}),                              R"({"UI1":10})"                     },
+        {Variant(std::uint8_t{255}),                             R"({"UI1":255})"                    },
+        {Variant(std::nan("")),                                  R"({"R8":"NaN"})"                   },
+        {Variant(kInf),                                          R"({"R8":"Infinity"})"              },
+        {Variant(-kInf),                                         R"({"R8":"-Infinity"})"             },
+        {Variant(-2.2250738585072014e-308),                      R"({"R8":-2.2250738585072014e-308})"},
+        {Variant(std::numeric_limits<float>::lowest()),          R"({"R4":-3.4028235e+38})"          },
+        {Variant(true),                                          R"({"BOOL":true})"                  },
+        {Variant(host::Null{}),                                  R"({"NULL":null})"                  },
+        {Variant(std::u16string(u"\u00e9\u20ac\U0001F600")),     "\"\u00e9\u20ac\U0001F600\""        },
+        {Variant(std::u16string{u'a', char16_t(0xDC00), u'\t'}), R"("a\udc00\t")"                    },
+    };
+    substitute::Host host;
+    auto type = host.library().create<host::VariableType>();
+    host.recorder().startRecording();
+    for (const auto& c : cases) {
+        type->put_MinValue(-7, c.value);
+    }
+    const std::vector<std::string> lines = host.recorder().journal();
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(
+            lines[i],
+            R"({"obj":"VariableType#1","member":"MinValue","access":"let","args":[{"I4":-7},)" +
+                cases[i].json + "]}")
+            << i;
+    }
+}
+
+// Object numbers grow a digit at 10, 100 and 1000, and each object keeps its number.
+TEST(Journal, ObjectNumbersGrowDigitByDigit) {
+    substitute::Host host;
+    std::vector<Ref<host::ItemRef>> refs;
+    for (int i = 0; i < 1001; ++i) {
+        refs.push_back(host.library().create<host::ItemRef>());
+    }
+    host.recorder().startRecording();
+    for (int i = 0; i < 1001; ++i) {
+        refs[static_cast<std::size_t>(i)]->Define(u"n", i);
+    }
+    refs[998]->Define(u"again", 0);
+    const std::vector<std::string> lines = host.recorder().journal();
+    ASSERT_EQ(lines.size(), 1002U);
+    for (int i = 0; i < 1001; ++i) {
+        ASSERT_EQ(lines[static_cast<std::size_t>(i)], defineLine(i + 1, u"n", i));
+    }
+    EXPECT_EQ(lines[1001], defineLine(999, u"again", 0));
+}
+
+// Objects of another host are named by their class name, numbered on first sight.
+TEST(Journal, NamesObjectsOfAnotherHostByTheirClass) {
+    class Elsewhere final : public host::Object {
+      public:
+        [[nodiscard]] std::string_view TypeName() const noexcept override { return "Elsewhere"; }
+    };
+    substitute::Host host;
+    auto type = host.library().create<host::VariableType>();
+    const Ref<host::Object> first = host::make<Elsewhere>();
+    const Ref<host::Object> second = host::make<Elsewhere>();
+    host.recorder().startRecording();
+    type->put_MinValue(0, Variant(first));
+    type->put_MinValue(0, Variant(second));
+    type->put_MinValue(0, Variant(first));
+    const std::string open =
+        R"({"obj":"VariableType#1","member":"MinValue","access":"let","args":[{"I4":0},)";
+    EXPECT_EQ(host.recorder().journal(), (std::vector<std::string>{
+                                             open + R"({"obj":"Elsewhere#1"}]})",
+                                             open + R"({"obj":"Elsewhere#2"}]})",
+                                             open + R"({"obj":"Elsewhere#1"}]})",
+                                         }));
+}
+
+// A long journal runs over many blocks of text, with texts longer than a block among its
+// lines: every line comes back whole and in order, and the journal as one text is the same.
+TEST(Journal, ALongJournalComesBackWholeAndInOrder) {
+    substitute::Host host;
+    auto ref = host.library().create<host::ItemRef>();
+    host.recorder().startRecording();
+    std::vector<std::string> expected;
+    for (int i = 0; i < 4000; ++i) {
+        std::u16string name = u"a rather long item name \u00e9 \"" + std::u16string(i % 50, u'x');
+        if (i % 997 == 0) {
+            name.assign(std::size_t{70000} + static_cast<std::size_t>(i), u'\n');
+        }
+        ref->Define(name, i);
+        expected.push_back(defineLine(1, name, i));
+    }
+    EXPECT_EQ(host.recorder().journal(), expected);
+    std::string text;
+    for (const std::string& line : expected) {
+        text += line + "\n";
+    }
+    EXPECT_EQ(host.recorder().journalText(), text);
 }
 
 } // namespace
