@@ -475,14 +475,17 @@ int Recorder::numberOf(const host::Object& obj, const Tracked& tracked) {
         }
         tracked.earlier_->emplace_back(tracked.namedIn_, tracked.number_);
     }
-    ClassName& cls = classNamed(obj.TypeName(), true);
+    nameAs(tracked, classNamed(obj.TypeName(), true));
+    return tracked.number_;
+}
+
+void Recorder::nameAs(const Tracked& tracked, ClassName& cls) const {
     tracked.namedIn_ = journalNumber_;
     tracked.number_ = cls.advance();
     tracked.classText_ = cls.text.data();
     tracked.classSize_ = cls.size;
     tracked.digits_ = cls.digits;
     tracked.digitCount_ = cls.digitCount;
-    return tracked.number_;
 }
 
 void Recorder::writeNewName(const host::Object& obj, const Tracked* tracked) {
@@ -513,6 +516,15 @@ void Recorder::writeNewName(const host::Object& obj, const Tracked* tracked) {
 
 char* Recorder::putNewName(char* out, std::size_t need, const host::Object& obj,
                            const Tracked* tracked) {
+    // The usual case, an object no journal has named, of a class whose name fits the room:
+    // named in the room the line made.
+    if (tracked != nullptr && tracked->namedIn_ == 0) {
+        ClassName& cls = classNamed(obj.TypeName(), true);
+        if (cls.size != 0) {
+            nameAs(*tracked, cls);
+            return copyName(out, *tracked);
+        }
+    }
     text_.out = out;
     writeNewName(obj, tracked);
     return room(need);

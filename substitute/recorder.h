@@ -401,6 +401,9 @@ class Recorder {
     char* putNewName(char* out, std::size_t need, const host::Object& obj, const Tracked* tracked);
     void writeNewName(const host::Object& obj, const Tracked* tracked);
     [[nodiscard]] int numberOf(const host::Object& obj, const Tracked& tracked);
+    // Gives the object the next number of its class in this journal.
+    struct ClassName;
+    void nameAs(const Tracked& tracked, ClassName& cls) const;
 
     // The values, as they appear in arguments and results, written at `out` in the room the
     // line made for them (`need`: the line's room, made again after naming a new object).
