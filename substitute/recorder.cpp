@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <new>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace substitute {
@@ -564,7 +565,7 @@ class EscapedTexts {
     static constexpr std::size_t kLongest = 1024;
 
     [[nodiscard]] const std::string* find(std::u16string_view text) const {
-        const Slot& slot = slots_[slotOf(text)];
+        const Slot& slot = slots_[slotOf(text.data(), text.size())];
         if (slot.at == text.data() && slot.text.size() == text.size() &&
             std::memcmp(slot.text.data(), text.data(), text.size() * sizeof(char16_t)) == 0) {
             return &slot.escaped;
@@ -572,24 +573,42 @@ class EscapedTexts {
         return nullptr;
     }
     void keep(std::u16string_view text, std::string_view escaped) {
-        Slot& slot = slots_[slotOf(text)];
+        if (++kept_ == kFirstSlots) {
+            grow();
+        }
+        Slot& slot = slots_[slotOf(text.data(), text.size())];
         slot.at = text.data();
         slot.text.assign(text);
         slot.escaped.assign(escaped);
     }
 
   private:
-    static constexpr std::size_t kSlots = 4096;
+    // A journal of one member keeps a few dozen texts, a walk thousands. Every slot is written
+    // when made (its two strings), a page per 56 slots, so the slots start few and grow to the
+    // most once they have kept as many texts as there are slots.
+    static constexpr std::size_t kFirstSlots = 256;
+    static constexpr std::size_t kMostSlots = 4096;
     struct Slot {
         const char16_t* at = nullptr;
         std::u16string text;
         std::string escaped;
     };
-    static std::size_t slotOf(std::u16string_view text) {
-        const auto at = reinterpret_cast<std::uintptr_t>(text.data());
-        return ((at >> 1) ^ (at >> 13) ^ (text.size() * 0x9E37)) % kSlots;
+    [[nodiscard]] std::size_t slotOf(const char16_t* text, std::size_t size) const {
+        const auto at = reinterpret_cast<std::uintptr_t>(text);
+        return ((at >> 1) ^ (at >> 13) ^ (size * 0x9E37)) & mask_;
     }
-    std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
+    void grow() {
+        std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(kMostSlots));
+        mask_ = kMostSlots - 1;
+        for (Slot& slot : old) {
+            if (slot.at != nullptr) {
+                slots_[slotOf(slot.at, slot.text.size())] = std::move(slot);
+            }
+        }
+    }
+    std::vector<Slot> slots_ = std::vector<Slot>(kFirstSlots);
+    std::size_t mask_ = kFirstSlots - 1; // slots_.size() - 1, kept: a division by the slot's size
+    std::size_t kept_ = 0;
 };
 
 EscapedTexts& escapedTexts() {
