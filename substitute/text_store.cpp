@@ -8,8 +8,12 @@ namespace substitute {
 
 namespace {
 
-// Slots at first: room for the different texts of a whole walk without growing.
-constexpr std::size_t kFirstSlots = 4096;
+// Slots at first: loading the items keeps a few hundred different texts, which these hold
+// (half of them taken at most) in four pages; a larger table would be written whole when made.
+constexpr std::size_t kFirstSlots = 1024;
+// Slots at the first growth: a walk of every member keeps a few thousand, so the store grows
+// straight to room for most of them.
+constexpr std::size_t kGrownSlots = 4096;
 // Units per block of copies; a longer text takes a block of its own.
 constexpr std::size_t kBlockUnits = std::size_t{16} * 1024;
 
@@ -80,7 +84,8 @@ std::u16string_view TextStore::copy(std::u16string_view text) {
 
 void TextStore::grow() {
     std::vector<Slot> old = std::exchange(
-        slots_, std::vector<Slot>(std::max<std::size_t>(kFirstSlots, 2 * slots_.size())));
+        slots_,
+        std::vector<Slot>(slots_.empty() ? kFirstSlots : std::max(kGrownSlots, 2 * slots_.size())));
     const std::size_t mask = slots_.size() - 1;
     for (const Slot& slot : old) {
         if (slot.text != nullptr) {
