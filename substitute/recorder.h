@@ -402,7 +402,6 @@ class Recorder {
     void writeNewName(const host::Object& obj, const Tracked* tracked);
     [[nodiscard]] int numberOf(const host::Object& obj, const Tracked& tracked);
     // Gives the object the next number of its class in this journal.
-    struct ClassName;
     void nameAs(const Tracked& tracked, ClassName& cls) const;
 
     // The values, as they appear in arguments and results, written at `out` in the room the

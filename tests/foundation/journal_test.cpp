@@ -178,6 +178,7 @@ TEST(Journal, WritesEveryValueAtTheEdgesOfItsForm) {
 TEST(Journal, ObjectNumbersGrowDigitByDigit) {
     substitute::Host host;
     std::vector<Ref<host::ItemRef>> refs;
+    refs.reserve(1001);
     for (int i = 0; i < 1001; ++i) {
         refs.push_back(host.library().create<host::ItemRef>());
     }
@@ -224,6 +225,7 @@ TEST(Journal, ALongJournalComesBackWholeAndInOrder) {
     auto ref = host.library().create<host::ItemRef>();
     host.recorder().startRecording();
     std::vector<std::string> expected;
+    expected.reserve(4000);
     for (int i = 0; i < 4000; ++i) {
         std::u16string name = u"a rather long item name \u00e9 \"" + std::u16string(i % 50, u'x');
         if (i % 997 == 0) {
