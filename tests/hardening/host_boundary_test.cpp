@@ -192,6 +192,10 @@ TEST(Utf8, RoundTripsEveryPlane) {
     EXPECT_EQ(host::toUtf8(text),
               "A\xC3\xA9\xE2\x82\xAC\xEF\xBF\xBD\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF|de|Z");
     EXPECT_EQ(host::fromUtf8(host::toUtf8(text)), text);
+    // Every unit in its longest form, a lone surrogate among them: the text fills all the room
+    // it is written into.
+    EXPECT_EQ(host::toUtf8Lossy(std::u16string{u'\uFFFF', char16_t(0xD800), u'\u20AC'}),
+              "\xEF\xBF\xBF\xEF\xBF\xBD\xE2\x82\xAC");
 }
 
 TEST(Utf16, LoneSurrogatesAreRefusedOrReplacedWhereATextMustBeShown) {
