@@ -438,7 +438,7 @@ int Recorder::ClassName::advance() {
 Recorder::ClassName& Recorder::classNamed(std::string_view cls, bool constant) {
     RecentClass& last =
         recentClasses_[(reinterpret_cast<std::uintptr_t>(cls.data()) >> 3) % recentClasses_.size()];
-    if (last.at == cls.data() && last.name->size() == cls.size() &&
+    if (last.entry != nullptr && last.at == cls.data() && last.name->size() == cls.size() &&
         (constant || *last.name == cls)) {
         return *last.entry;
     }

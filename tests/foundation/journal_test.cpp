@@ -195,23 +195,31 @@ TEST(Journal, ObjectNumbersGrowDigitByDigit) {
     EXPECT_EQ(lines[1001], defineLine(999, u"again", 0));
 }
 
-// Objects of another host are named by their class name, numbered on first sight.
+// Objects of another host are named by their class name, numbered on first sight, even when
+// that name is empty.
 TEST(Journal, NamesObjectsOfAnotherHostByTheirClass) {
     class Elsewhere final : public host::Object {
       public:
         [[nodiscard]] std::string_view TypeName() const noexcept override { return "Elsewhere"; }
     };
+    class Nameless final : public host::Object {
+      public:
+        [[nodiscard]] std::string_view TypeName() const noexcept override { return {}; }
+    };
     substitute::Host host;
     auto type = host.library().create<host::VariableType>();
+    const Ref<host::Object> nameless = host::make<Nameless>();
     const Ref<host::Object> first = host::make<Elsewhere>();
     const Ref<host::Object> second = host::make<Elsewhere>();
     host.recorder().startRecording();
+    type->put_MinValue(0, Variant(nameless));
     type->put_MinValue(0, Variant(first));
     type->put_MinValue(0, Variant(second));
     type->put_MinValue(0, Variant(first));
     const std::string open =
         R"({"obj":"VariableType#1","member":"MinValue","access":"let","args":[{"I4":0},)";
     EXPECT_EQ(host.recorder().journal(), (std::vector<std::string>{
+                                             open + R"({"obj":"#1"}]})",
                                              open + R"({"obj":"Elsewhere#1"}]})",
                                              open + R"({"obj":"Elsewhere#2"}]})",
                                              open + R"({"obj":"Elsewhere#1"}]})",
