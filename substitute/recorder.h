@@ -245,10 +245,11 @@ class Recorder {
   private:
     static constexpr const host::Variant* kNoResult = nullptr;
 
-    // The journal's text: lines written in place into blocks of 64 KiB or more. The line being
-    // written runs from lineStart_ to out_ in the last block, which ends at limit_; a line that
-    // does not fit is carried whole into a new block, so a line never spans two blocks, and a
-    // long journal is never copied to grow.
+    // The journal's text: lines written in place into blocks of 64 KiB or more. A line makes
+    // its room when it opens; it runs from Text::lineStart in the last block, which ends at
+    // Text::limit, and its end is stored in Text::out when it closes (or before naming a new
+    // object, which may make more room). A line that does not fit is carried whole into a new
+    // block, so a line never spans two blocks, and a long journal is never copied to grow.
     // A block of the usual size goes back to a few kept on the thread for the next journal:
     // handing 2 MB a walk back to the allocator let it give the memory back to the system,
     // and the next journal paid a page fault for every page again.
