@@ -137,9 +137,6 @@ std::int64_t liveObjects() {
 
 namespace {
 
-// The longest a UTF-16 unit becomes: "\u001f".
-constexpr std::size_t kMostPerUnit = 6;
-
 char* writeUnitEscape(char* out, unsigned unit) {
     constexpr std::string_view hex = "0123456789abcdef";
     *out++ = '\\';
@@ -230,7 +227,7 @@ std::size_t writeEscaped(char*& out, std::u16string_view text, std::size_t i) {
     return 1;
 }
 
-// One pass from UTF-16 to escaped UTF-8 into room for kMostPerUnit bytes per unit and two
+// One pass from UTF-16 to escaped UTF-8 into room for kJsonMostPerUnit bytes per unit and two
 // quotes; returns the end. A lone UTF-16 surrogate, which UTF-8 cannot carry, is written as its
 // JSON escape. Most texts are plain printable ASCII: they are tested four units at a time and
 // narrowed.
@@ -266,7 +263,7 @@ char* writeJsonString(char* out, std::u16string_view text) {
 
 void appendJsonString(std::string& out, std::u16string_view text) {
     const std::size_t start = out.size();
-    out.resize(start + text.size() * kMostPerUnit + 2);
+    out.resize(start + text.size() * kJsonMostPerUnit + 2);
     char* end = writeJsonString(out.data() + start, text);
     out.resize(static_cast<std::size_t>(end - out.data()));
 }
@@ -458,49 +455,50 @@ Recorder::ClassName& Recorder::classNamed(std::string_view cls, bool constant) {
     return entry->second;
 }
 
-int Recorder::numberOf(const host::Object& obj, const Tracked& tracked) {
+// Inline in its one caller: every object a journal names comes this way.
+[[gnu::always_inline]] inline int Recorder::numberOf(const host::Object& obj,
+                                                     const Tracked& tracked) {
     if (tracked.namedIn_ == journalNumber_) {
         return tracked.number_;
     }
-    // Named in this journal while another journal last named it: the name stays.
-    if (tracked.earlier_) {
-        for (const auto& [journal, number] : *tracked.earlier_) {
-            if (journal == journalNumber_) {
-                return number;
-            }
-        }
-    }
     if (tracked.namedIn_ != 0) {
-        if (!tracked.earlier_) {
+        // Named in this journal while another journal last named it: the name stays.
+        if (tracked.earlier_) {
+            for (const auto& [journal, number] : *tracked.earlier_) {
+                if (journal == journalNumber_) {
+                    return number;
+                }
+            }
+        } else {
             tracked.earlier_ = std::make_unique<std::vector<std::pair<std::uint64_t, int>>>();
         }
         tracked.earlier_->emplace_back(tracked.namedIn_, tracked.number_);
     }
-    nameAs(tracked, classNamed(obj.TypeName(), true));
-    return tracked.number_;
-}
-
-void Recorder::nameAs(const Tracked& tracked, ClassName& cls) const {
+    ClassName& cls = classNamed(obj.TypeName(), true);
     tracked.namedIn_ = journalNumber_;
     tracked.number_ = cls.advance();
     tracked.classText_ = cls.text.data();
     tracked.classSize_ = cls.size;
     tracked.digits_ = cls.digits;
     tracked.digitCount_ = cls.digitCount;
+    return tracked.number_;
 }
 
-void Recorder::writeNewName(const host::Object& obj, const Tracked* tracked) {
+char* Recorder::putNewName(char* out, std::size_t need, const host::Object& obj,
+                           const Tracked* tracked) {
     if (tracked != nullptr) {
         const int number = numberOf(obj, *tracked);
+        // The usual case, a class whose name fits the room: named in the room the line made.
         if (tracked->namedIn_ == journalNumber_ && tracked->classSize_ != 0) {
-            text_.out = copyName(room(kNameRoom), *tracked);
-            return;
+            return copyName(out, *tracked);
         }
+        text_.out = out;
         append(R"("obj":")");
         append(obj.TypeName());
         append("#");
         text_.out = writeInteger(room(kToCharsRoom), number);
     } else {
+        text_.out = out;
         append(R"("obj":")");
         auto it = foreign_.find(&obj);
         if (it == foreign_.end()) {
@@ -513,21 +511,6 @@ void Recorder::writeNewName(const host::Object& obj, const Tracked* tracked) {
         append(it->second);
     }
     append("\"");
-}
-
-char* Recorder::putNewName(char* out, std::size_t need, const host::Object& obj,
-                           const Tracked* tracked) {
-    // The usual case, an object no journal has named, of a class whose name fits the room:
-    // named in the room the line made.
-    if (tracked != nullptr && tracked->namedIn_ == 0) {
-        ClassName& cls = classNamed(obj.TypeName(), true);
-        if (cls.size != 0) {
-            nameAs(*tracked, cls);
-            return copyName(out, *tracked);
-        }
-    }
-    text_.out = out;
-    writeNewName(obj, tracked);
     return room(need);
 }
 

@@ -24,6 +24,8 @@ namespace substitute {
 enum class Access { Call, Get, Let, Set };
 // The access as a journal line names it, by Access.
 inline constexpr std::array<std::string_view, 4> kAccessNames{"call", "get", "let", "set"};
+// The most bytes one UTF-16 unit takes in a JSON string: "\u001f".
+inline constexpr std::size_t kJsonMostPerUnit = 6;
 
 // A member as its journal line names it after the object, `","member":"Label","access":"let"`,
 // composed once for each member (see MemberLine in substitute/recording.h).
@@ -302,8 +304,12 @@ class Recorder {
     static constexpr std::size_t kObjectRoom = kNameRoom + 2;
 
     // The most each value takes in the journal (a comma before it included).
-    static std::size_t roomFor(std::u16string_view text) { return text.size() * 6 + 3; }
-    static std::size_t roomFor(const std::u16string& text) { return text.size() * 6 + 3; }
+    static std::size_t roomFor(std::u16string_view text) {
+        return text.size() * kJsonMostPerUnit + 3;
+    }
+    static std::size_t roomFor(const std::u16string& text) {
+        return roomFor(std::u16string_view(text));
+    }
     static std::size_t roomFor(const char16_t* text) { return roomFor(std::u16string_view(text)); }
     static constexpr std::size_t roomFor(std::int16_t /*value*/) { return kIntegerRoom; }
     static constexpr std::size_t roomFor(std::int32_t /*value*/) { return kIntegerRoom; }
@@ -398,12 +404,10 @@ class Recorder {
         return out + tracked.digitCount_;
     }
     // Names an object the journal has not named yet, or one whose class name is too long for
-    // the room, or one of another host; then makes room for the rest of the line again.
+    // the room, or one of another host. A name the line's room was not made for makes room for
+    // itself, then for the rest of the line again.
     char* putNewName(char* out, std::size_t need, const host::Object& obj, const Tracked* tracked);
-    void writeNewName(const host::Object& obj, const Tracked* tracked);
     [[nodiscard]] int numberOf(const host::Object& obj, const Tracked& tracked);
-    // Gives the object the next number of its class in this journal.
-    void nameAs(const Tracked& tracked, ClassName& cls) const;
 
     // The values, as they appear in arguments and results, written at `out` in the room the
     // line made for them (`need`: the line's room, made again after naming a new object).
