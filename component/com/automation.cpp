@@ -76,15 +76,7 @@ void toVariant(const host::Variant& value, VARIANT& out) {
         V_VT(&out) = VT_BSTR;
         return;
     case K::Object:
-        if (const auto* boxed = dynamic_cast<const Boxed*>(v.as<host::Ref<host::Object>>().get())) {
-            const HRESULT hr = VariantCopy(&out, const_cast<VARIANT*>(&boxed->value()));
-            if (FAILED(hr)) {
-                throw host::Error(static_cast<std::int32_t>(hr), u"The value cannot be copied");
-            }
-            return;
-        }
-        V_DISPATCH(&out) = toDispatch(v.as<host::Ref<host::Object>>());
-        V_VT(&out) = VT_DISPATCH;
+        objectToVariant(v.as<host::Ref<host::Object>>().get(), out);
         return;
     case K::I4Array: {
         const auto& items = v.as<host::ArrayI4>();
@@ -105,6 +97,18 @@ void toVariant(const host::Variant& value, VARIANT& out) {
         return;
     }
     }
+}
+
+void objectToVariant(host::Object* object, VARIANT& out) {
+    if (const Boxed* boxed = Boxed::of(object)) {
+        const HRESULT hr = VariantCopy(&out, const_cast<VARIANT*>(&boxed->value()));
+        if (FAILED(hr)) {
+            throw host::Error(static_cast<std::int32_t>(hr), u"The value cannot be copied");
+        }
+        return;
+    }
+    V_DISPATCH(&out) = toDispatch(host::Ref<host::Object>::share(object));
+    V_VT(&out) = VT_DISPATCH;
 }
 
 namespace {

@@ -84,6 +84,8 @@ BSTR newBstr(std::u16string_view value);
 // Writes `value` into `out` (initialised or cleared first). Objects become IDispatch: a host
 // object that came from COM goes back as itself, a native object gets a dispatch wrapper.
 void toVariant(const host::Variant& value, VARIANT& out);
+// The same for an object (nullptr is Nothing), into an empty `out`.
+void objectToVariant(host::Object* object, VARIANT& out);
 // Reads a VARIANT (following VT_BYREF). Objects from COM become foreign host objects.
 host::Variant fromVariant(const VARIANT& value);
 
@@ -112,6 +114,16 @@ class Boxed final : public host::Object {
     Boxed& operator=(const Boxed&) = delete;
     [[nodiscard]] std::string_view TypeName() const noexcept override { return "Variant"; }
     [[nodiscard]] const VARIANT& value() const noexcept { return v_; }
+
+    // The Boxed a host object is, or nullptr: asked through Interface() with an identifier of the
+    // component's own, a virtual call instead of a run-time type search for every object passed.
+    static constexpr host::Guid kSelf = host::guid("{0B6E2D4A-7C1F-4E58-9A3D-5F2B8C6E1D47}");
+    [[nodiscard]] void* Interface(const host::Guid& iid) noexcept override {
+        return iid == kSelf ? this : nullptr;
+    }
+    static const Boxed* of(host::Object* object) noexcept {
+        return object != nullptr ? static_cast<const Boxed*>(object->Interface(kSelf)) : nullptr;
+    }
 
   private:
     VARIANT v_;

@@ -3,16 +3,19 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
+#include <cstddef>
 #include <cwchar>
 #include <iterator>
 #include <span>
 
 namespace com {
 
+// The same four fields in the same places: copied as a whole, without a call to memcpy for the
+// last eight bytes (the C runtime's, in another module) on every adapter made.
+static_assert(sizeof(GUID) == sizeof(host::Guid) && offsetof(GUID, Data4) == 8);
 GUID toGuid(const host::Guid& g) noexcept {
-    GUID out{g.data1, g.data2, g.data3, {}};
-    std::copy(g.data4.begin(), g.data4.end(), out.Data4);
-    return out;
+    return std::bit_cast<GUID>(g);
 }
 
 namespace {
@@ -118,11 +121,10 @@ void Foreign::operator delete(void* block, std::size_t size) noexcept {
     }
 }
 
-DISPID Foreign::dispid(MemberName member) {
+DISPID Foreign::lookUp(MemberName member) {
     const std::u16string_view name = member.view();
     const auto same = [&](const KnownId& k) {
-        return k.name == member.c_str() ||
-               (k.length == name.size() && std::u16string_view(k.name, k.length) == name);
+        return k.name == member.c_str() || std::u16string_view(k.name) == name;
     };
     for (std::size_t i = 0; i < known_; ++i) {
         if (same(inPlace_[i])) {
@@ -147,13 +149,48 @@ DISPID Foreign::dispid(MemberName member) {
                               host::fromUtf8(TypeName()) + u" has no member " +
                               std::u16string(name));
     }
-    const KnownId found{member.c_str(), name.size(), id};
+    const KnownId found{member.c_str(), id};
     if (known_ < kInPlace) {
         inPlace_[known_++] = found;
     } else {
         more_.push_back(found);
     }
     return id;
+}
+
+void Arg::write(VARIANT& out) const {
+    switch (kind_) {
+    case Kind::I2:
+        V_VT(&out) = VT_I2;
+        V_I2(&out) = value_.i2;
+        return;
+    case Kind::I4:
+        V_VT(&out) = VT_I4;
+        V_I4(&out) = value_.i4;
+        return;
+    case Kind::UI1:
+        V_VT(&out) = VT_UI1;
+        V_UI1(&out) = value_.ui1;
+        return;
+    case Kind::R4:
+        V_VT(&out) = VT_R4;
+        V_R4(&out) = value_.r4;
+        return;
+    case Kind::Bool:
+        V_VT(&out) = VT_BOOL;
+        V_BOOL(&out) = value_.b ? VARIANT_TRUE : VARIANT_FALSE;
+        return;
+    case Kind::Text:
+        V_BSTR(&out) = newBstr(value_.text);
+        V_VT(&out) = VT_BSTR;
+        return;
+    case Kind::Object:
+        objectToVariant(value_.object, out);
+        return;
+    case Kind::Variant:
+        toVariant(*value_.variant, out);
+        return;
+    }
 }
 
 void Foreign::invoke(MemberName member, WORD kind, std::initializer_list<Arg> args,
@@ -186,28 +223,18 @@ void Foreign::invoke(MemberName member, WORD kind, std::initializer_list<Arg> ar
         for (const Arg& arg : args) {
             VARIANT& slot = slots[n - 1 - i];
             VARIANT& target = targets[n - 1 - i];
-            const bool byRefVariant = arg.value.holds<host::ByRef>();
-            const host::Variant& value = byRefVariant ? arg.value.deref() : arg.value;
-            if (arg.isText) {
-                VARIANT& text = arg.byRef ? target : slot;
-                V_BSTR(&text) = newBstr(arg.text);
-                V_VT(&text) = VT_BSTR;
-                if (arg.byRef) {
-                    V_VT(&slot) = VT_BYREF | VT_BSTR;
-                    V_BSTRREF(&slot) = &V_BSTR(&target);
-                }
-            } else if (arg.byRef || byRefVariant) {
-                toVariant(value, target);
+            if (!arg.byRef() && !arg.writesBack()) {
+                arg.write(slot);
+            } else {
+                arg.write(target);
                 const VARTYPE type = V_VT(&target);
-                if (byRefVariant || type == VT_EMPTY || type == VT_NULL) {
+                if (arg.writesBack() || type == VT_EMPTY || type == VT_NULL) {
                     V_VT(&slot) = VT_BYREF | VT_VARIANT;
                     V_VARIANTREF(&slot) = &target;
                 } else {
                     V_VT(&slot) = VT_BYREF | type;
                     V_BYREF(&slot) = &V_UI1(&target); // the value, whatever its type
                 }
-            } else {
-                toVariant(value, slot);
             }
             ++i;
         }
@@ -236,8 +263,8 @@ void Foreign::invoke(MemberName member, WORD kind, std::initializer_list<Arg> ar
     std::size_t i = 0;
     try {
         for (const Arg& arg : args) {
-            if (arg.value.holds<host::ByRef>()) {
-                *arg.value.as<host::ByRef>().target = fromVariant(targets[n - 1 - i]);
+            if (arg.writesBack()) {
+                *arg.variant().as<host::ByRef>().target = fromVariant(targets[n - 1 - i]);
             }
             ++i;
         }

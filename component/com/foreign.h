@@ -9,8 +9,11 @@
 #include <oaidl.h>
 
 #include <array>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -21,36 +24,70 @@
 
 namespace com {
 
-// One argument of a late-bound call: a value, passed by value or by reference. A text is kept
-// as the caller's view and becomes the call's BSTR directly, without a copy in between.
-struct Arg {
-    template <class T> Arg(T&& v) : value(std::forward<T>(v)) {}
-    Arg(std::u16string_view t) : text(t), isText(true) {}
-    Arg(const std::u16string& t) : Arg(std::u16string_view(t)) {}
-    host::Variant value;
-    std::u16string_view text;
-    bool isText = false;
-    bool byRef = false;
-};
-
-// The name of a host object's member as the contract spells it: a string literal, whose address
-// stays valid while the program runs, so that an object keeps its looked-up ids by the name's
-// address and passes it to GetIDsOfNames as it is.
-class MemberName {
+// One argument of a late-bound call, as the contract's member passes it: a number, a Boolean,
+// a text, an object or a Variant, by value or by reference. It refers to the caller's value,
+// which lives until the call returns, and nothing is copied until the call's VARIANT is made: a
+// text becomes the call's BSTR directly, a number is written in place.
+class Arg {
   public:
-    template <std::size_t N>
-    constexpr MemberName(const char16_t (&name)[N]) noexcept : name_(name, N - 1) {}
-    [[nodiscard]] constexpr std::u16string_view view() const noexcept { return name_; }
-    [[nodiscard]] constexpr const char16_t* c_str() const noexcept { return name_.data(); }
+    enum class Kind : std::uint8_t { I2, I4, UI1, R4, Bool, Text, Object, Variant };
+    Arg(std::int16_t v) noexcept : kind_(Kind::I2) { value_.i2 = v; }
+    Arg(std::int32_t v) noexcept : kind_(Kind::I4) { value_.i4 = v; }
+    Arg(std::uint8_t v) noexcept : kind_(Kind::UI1) { value_.ui1 = v; }
+    Arg(float v) noexcept : kind_(Kind::R4) { value_.r4 = v; }
+    Arg(bool v) noexcept : kind_(Kind::Bool) { value_.b = v; }
+    Arg(std::u16string_view t) noexcept : kind_(Kind::Text) { value_.text = t; }
+    Arg(const std::u16string& t) noexcept : Arg(std::u16string_view(t)) {}
+    template <class T>
+    requires std::is_base_of_v<host::Object, T> Arg(const host::Ref<T>& object)
+    noexcept : kind_(Kind::Object) { value_.object = object.get(); }
+    Arg(const host::Variant& v) noexcept : kind_(Kind::Variant) { value_.variant = &v; }
+
+    [[nodiscard]] Kind kind() const noexcept { return kind_; }
+    [[nodiscard]] bool byRef() const noexcept { return byRef_; }
+    // A Variant argument that refers to the component's own Variant (a ByRef): it goes by
+    // reference too, and what the host writes there is read back.
+    [[nodiscard]] bool writesBack() const noexcept {
+        return kind_ == Kind::Variant && value_.variant->holds<host::ByRef>();
+    }
+    // Writes the value into `out`, an empty VARIANT.
+    void write(VARIANT& out) const;
+    [[nodiscard]] const host::Variant& variant() const noexcept { return *value_.variant; }
 
   private:
-    std::u16string_view name_;
+    template <class T> friend Arg byRef(T&& v);
+    Kind kind_;
+    bool byRef_ = false;
+    union {
+        std::int16_t i2;
+        std::int32_t i4;
+        std::uint8_t ui1;
+        float r4;
+        bool b;
+        std::u16string_view text;
+        host::Object* object;
+        const host::Variant* variant;
+    } value_{};
 };
 template <class T> Arg byRef(T&& v) {
     Arg a(std::forward<T>(v));
-    a.byRef = true;
+    a.byRef_ = true;
     return a;
 }
+
+// The name of a host object's member as the contract spells it: a string literal, whose address
+// stays valid while the program runs, so that an object keeps its looked-up ids by the name's
+// address and passes it to GetIDsOfNames as it is. One pointer, so that it travels in a register.
+class MemberName {
+  public:
+    template <std::size_t N>
+    constexpr MemberName(const char16_t (&name)[N]) noexcept : name_(name) {}
+    [[nodiscard]] constexpr std::u16string_view view() const noexcept { return name_; }
+    [[nodiscard]] constexpr const char16_t* c_str() const noexcept { return name_; }
+
+  private:
+    const char16_t* name_;
+};
 
 // Any object received from COM: holds its IDispatch and makes the calls. Asked for a host
 // interface, it answers with the adapter of that interface over the same IDispatch.
@@ -86,13 +123,23 @@ class Foreign : public virtual host::Object {
     std::vector<host::Variant> enumerate();
 
   private:
-    DISPID dispid(MemberName member);
+    // The member's id: found by the literal's address among those this object looked up
+    // (every call of a member through its adapter passes the same literal), else lookUp().
+    DISPID dispid(MemberName member) {
+        for (std::size_t i = 0; i < known_; ++i) {
+            if (inPlace_[i].name == member.c_str()) {
+                return inPlace_[i].id;
+            }
+        }
+        return lookUp(member);
+    }
+    // The same name by its text (a literal of another place), else asked of the object.
+    DISPID lookUp(MemberName member);
     Ptr<IDispatch> d_;
     // The ids of the members already looked up, by name: the few an adapter's caller uses in a
     // row of the contract fit in place; more go to the heap.
     struct KnownId {
         const char16_t* name;
-        std::size_t length;
         DISPID id;
     };
     static constexpr std::size_t kInPlace = 6;

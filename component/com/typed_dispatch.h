@@ -8,6 +8,7 @@
 
 #include <oleauto.h>
 
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -87,7 +88,7 @@ class TypedDispatch : public RefCounted<Derived, Also<Interface, DefaultIid>, IS
                       }) {
             auto& self = *static_cast<Derived*>(this);
             if (params != nullptr && self.callsDirectly(id, flags, *params)) {
-                const HRESULT ready = hostTypeInfoReady(Lib, __uuidof(Interface));
+                const HRESULT ready = typeInfoReady();
                 return FAILED(ready) ? ready : self.invokeDirectly(id, *params, result, excepInfo);
             }
         }
@@ -99,6 +100,21 @@ class TypedDispatch : public RefCounted<Derived, Also<Interface, DefaultIid>, IS
     }
 
   private:
+    // Whether the type description can be had, asked of the module's kept ones until it could:
+    // they are let go only when no object of the module is left, so once this object has seen
+    // it, it stays there for the object's life, and later calls skip the kept list's lock.
+    HRESULT typeInfoReady() noexcept {
+        if (typeInfoSeen_.load(std::memory_order_relaxed)) {
+            return S_OK;
+        }
+        const HRESULT hr = hostTypeInfoReady(Lib, __uuidof(Interface));
+        if (SUCCEEDED(hr)) {
+            typeInfoSeen_.store(true, std::memory_order_relaxed);
+        }
+        return hr;
+    }
+    std::atomic<bool> typeInfoSeen_{false};
+
     // Member names found before, as the caller spelled them, with their dispatch ids: a
     // late-bound client that calls by name asks for the id before every call, and the type
     // description's look-up costs more than the member itself. Only names found are kept, at
