@@ -121,10 +121,22 @@ void Foreign::operator delete(void* block, std::size_t size) noexcept {
     }
 }
 
+namespace {
+// Whether two null-terminated names are the same text: most differ at their first character,
+// which is as far as this reads them.
+bool sameName(const char16_t* a, const char16_t* b) noexcept {
+    for (; *a == *b; ++a, ++b) {
+        if (*a == u'\0') {
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
 DISPID Foreign::lookUp(MemberName member) {
-    const std::u16string_view name = member.view();
     const auto same = [&](const KnownId& k) {
-        return k.name == member.c_str() || std::u16string_view(k.name) == name;
+        return k.name == member.c_str() || sameName(k.name, member.c_str());
     };
     for (std::size_t i = 0; i < known_; ++i) {
         if (same(inPlace_[i])) {
@@ -147,7 +159,7 @@ DISPID Foreign::lookUp(MemberName member) {
         throw host::Error(static_cast<std::int32_t>(hr),
                           u"Object doesn't support this property or method: the host object " +
                               host::fromUtf8(TypeName()) + u" has no member " +
-                              std::u16string(name));
+                              std::u16string(member.view()));
     }
     const KnownId found{member.c_str(), id};
     if (known_ < kInPlace) {

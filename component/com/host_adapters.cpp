@@ -3,8 +3,11 @@
 // reference or by value). A Variant argument also goes by reference when the component passes a
 // by-reference Variant (a ByRef), so that the host can write it back; an optional argument that
 // is Empty is left out.
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <initializer_list>
+#include <numeric>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -166,22 +169,52 @@ class Unknown final : public Foreign {
 
 } // namespace
 
+// The rows' positions ordered by the first field of their IID or CLSID, made at compile time:
+// every adapter made looks its row up, and a binary search over the first fields finds it in a
+// few steps where a scan would compare most of the contract's identifiers.
+template <host::Guid AdapterRow::*By> constexpr auto rowsOrderedBy() {
+    std::array<std::uint8_t, kAdapters.size()> order{};
+    std::iota(order.begin(), order.end(), std::uint8_t{0});
+    // Rows with the same first field keep the table's order, so that the first row of an
+    // identifier is found first, as in the table.
+    std::sort(order.begin(), order.end(), [](std::uint8_t a, std::uint8_t b) {
+        const std::uint32_t x = (kAdapters[a].*By).data1;
+        const std::uint32_t y = (kAdapters[b].*By).data1;
+        return x < y || (x == y && a < b);
+    });
+    return order;
+}
+static_assert(kAdapters.size() <= 256, "row positions fit a byte");
+constexpr auto kRowsByIid = rowsOrderedBy<&AdapterRow::iid>();
+constexpr auto kRowsByClsid = rowsOrderedBy<&AdapterRow::clsid>();
+
+// The row whose IID (or CLSID) is `id`, or nullptr.
+const AdapterRow* rowOf(const host::Guid& id, host::Guid AdapterRow::*by) noexcept {
+    const auto& order = by == &AdapterRow::iid ? kRowsByIid : kRowsByClsid;
+    auto at = std::lower_bound(
+        order.begin(), order.end(), id.data1,
+        [&](std::uint8_t row, std::uint32_t first) { return (kAdapters[row].*by).data1 < first; });
+    for (; at != order.end() && (kAdapters[*at].*by).data1 == id.data1; ++at) {
+        if (kAdapters[*at].*by == id) {
+            return &kAdapters[*at];
+        }
+    }
+    return nullptr;
+}
+
 // The row of the host interface with that IID (or of the class with that CLSID) when the object
 // offers it, or nullptr.
 const AdapterRow* offeredRow(const host::Guid& id, IDispatch* dispatch,
                              host::Guid AdapterRow::*by = &AdapterRow::iid) {
-    for (const AdapterRow& r : kAdapters) {
-        if (r.*by != id) {
-            continue;
-        }
-        Ptr<IUnknown> offered;
-        if (r.declaredByHost &&
-            FAILED(dispatch->QueryInterface(toGuid(r.iid), offered.outVoid()))) {
-            return nullptr;
-        }
-        return &r;
+    const AdapterRow* r = rowOf(id, by);
+    if (r == nullptr) {
+        return nullptr;
     }
-    return nullptr;
+    Ptr<IUnknown> offered;
+    if (r->declaredByHost && FAILED(dispatch->QueryInterface(toGuid(r->iid), offered.outVoid()))) {
+        return nullptr;
+    }
+    return r;
 }
 
 } // namespace
