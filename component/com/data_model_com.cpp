@@ -51,8 +51,9 @@ static_assert(sameGuid(kIidItemList, host::ItemList::kIid));
 // The host object passed for `argument` as the interface the core expects. Nothing stays
 // Nothing: the core reports it where it needs the object. An object that does not offer the
 // host's interface is refused at once, as a typed parameter of the host's language refuses it.
-template <class T> host::Ref<T> adapt(IDispatch* dispatch, std::u16string_view argument) {
-    host::Ref<T> adapted = foreignAs<T>(dispatch);
+template <class T>
+host::Ref<T> adapt(IDispatch* dispatch, std::u16string_view argument, Offer offer) {
+    host::Ref<T> adapted = foreignAs<T>(dispatch, offer);
     if (!adapted && dispatch != nullptr) {
         wchar_t iid[40] = {};
         StringFromGUID2(toGuid(T::kIid), iid, 40);
@@ -183,8 +184,7 @@ using direct::Kind;
 using direct::Objects;
 using direct::Param;
 
-// Each shape's parameters as the host's type library declares them, and its call through the
-// vtable with the arguments matches() has checked and the objects as their interfaces.
+// Each shape's parameters as the host's type library declares them.
 constexpr Param kInitParams[] = {
     {Kind::Object, &kIidComponentModel},
     {Kind::Object, &kIidItemList      },
@@ -204,99 +204,13 @@ constexpr Param kExecuteParams[] = {
     {Kind::BoolRef,   nullptr            },
 };
 
-using Call = HRESULT (*)(IDDDataModel& self, DISPPARAMS& call, const Objects& objects,
-                         VARIANT* result);
-
-template <HRESULT (STDMETHODCALLTYPE IDDDataModel::*Member)(IDispatch**)>
-HRESULT compilerCall(IDDDataModel& self, DISPPARAMS& /*call*/, const Objects& /*objects*/,
-                     VARIANT* result) {
-    IDispatch* out = nullptr;
-    const HRESULT hr = (self.*Member)(&out);
-    direct::giveResult(result, out);
-    return hr;
-}
-template <HRESULT (STDMETHODCALLTYPE IDDDataModel::*Member)(ComponentModel*, ItemList*, ItemList*)>
-HRESULT initCall(IDDDataModel& self, DISPPARAMS& /*call*/, const Objects& objects,
-                 VARIANT* /*result*/) {
-    return (self.*Member)(objects.at<ComponentModel>(0), objects.at<ItemList>(1),
-                          objects.at<ItemList>(2));
-}
-template <HRESULT (STDMETHODCALLTYPE IDDDataModel::*Member)(Kernel*, ComponentModel*, BSTR*,
-                                                            IDispatch**, IDispatch**)>
-HRESULT attributeCall(IDDDataModel& self, DISPPARAMS& call, const Objects& objects,
-                      VARIANT* result) {
-    IDispatch* out = nullptr;
-    const HRESULT hr = (self.*Member)(objects.at<Kernel>(0), objects.at<ComponentModel>(1),
-                                      V_BSTRREF(&arg(call, 2)), V_DISPATCHREF(&arg(call, 3)), &out);
-    direct::giveResult(result, out);
-    return hr;
-}
-template <HRESULT (STDMETHODCALLTYPE IDDDataModel::*Member)(Kernel*, ComponentModel*, BSTR*,
-                                                            IDispatch**, VARIANT_BOOL*)>
-HRESULT executeCall(IDDDataModel& self, DISPPARAMS& call, const Objects& objects,
-                    VARIANT* /*result*/) {
-    return (self.*Member)(objects.at<Kernel>(0), objects.at<ComponentModel>(1),
-                          V_BSTRREF(&arg(call, 2)), V_DISPATCHREF(&arg(call, 3)),
-                          V_BOOLREF(&arg(call, 4)));
-}
-template <HRESULT (STDMETHODCALLTYPE IDDDataModel::*Member)(Kernel*, ComponentModel*, BSTR*,
-                                                            IDispatch**, VARIANT_BOOL*)>
-HRESULT validityCall(IDDDataModel& self, DISPPARAMS& call, const Objects& objects,
-                     VARIANT* result) {
-    VARIANT_BOOL valid = VARIANT_FALSE;
-    const HRESULT hr =
-        (self.*Member)(objects.at<Kernel>(0), objects.at<ComponentModel>(1),
-                       V_BSTRREF(&arg(call, 2)), V_DISPATCHREF(&arg(call, 3)), &valid);
-    direct::giveResult(result, valid);
-    return hr;
-}
-
-struct DirectMember {
-    std::span<const Param> params;
-    Call call;
-};
-
-// The members in the order of the host's interface, whose type library numbers them from
-// kFirstDispid on.
-constexpr DISPID kFirstDispid = 0x60030000;
-constexpr DirectMember kDirectMembers[] = {
-#define DATA_MODEL_COMPILER(member) {{}, &compilerCall<&IDDDataModel::member>},
-#define DATA_MODEL_INIT(member, entry) {kInitParams, &initCall<&IDDDataModel::member>},
-#define DATA_MODEL_ATTRIBUTES(member, kind, entry)                                                 \
-    {kComputeParams, &attributeCall<&IDDDataModel::member>},
-#define DATA_MODEL_EXECUTE(member, kind, entry)                                                    \
-    {kExecuteParams, &executeCall<&IDDDataModel::member>},
-#define DATA_MODEL_VALIDITY(member, kind, entry, interface)                                        \
-    {kComputeParams, &validityCall<&IDDDataModel::member>},
-#include "component/data_model_members.def"
-};
-static_assert(std::size(kDirectMembers) == 23, "IDDDataModel has 23 members");
-
-const DirectMember* directMember(DISPID id) {
-    const auto index = static_cast<std::size_t>(id) - static_cast<std::size_t>(kFirstDispid);
-    return id >= kFirstDispid && index < std::size(kDirectMembers) ? &kDirectMembers[index]
-                                                                   : nullptr;
-}
-
 class DataModel final
     : public TypedDispatch<DataModel, IDDDataModel, kHostTypesLibId, kIidDataModelDefault> {
   public:
     // Calls by dispatch id with exactly the declared arguments go to the member directly; the
-    // others to DispInvoke (TypedDispatch::Invoke).
-    [[nodiscard]] bool callsDirectly(DISPID id, WORD flags, const DISPPARAMS& params) const {
-        const DirectMember* member = directMember(id);
-        return member != nullptr && direct::matches(flags, params, member->params);
-    }
-    HRESULT invokeDirectly(DISPID id, DISPPARAMS& params, VARIANT* result, EXCEPINFO* info) {
-        const DirectMember& member = *directMember(id);
-        Objects objects;
-        HRESULT hr = objects.query(params, member.params);
-        if (FAILED(hr)) {
-            return hr;
-        }
-        hr = member.call(*this, params, objects, result);
-        return FAILED(hr) ? direct::raised(hr, info) : hr;
-    }
+    // others to DispInvoke (TypedDispatch::Invoke). Defined below the table of members.
+    [[nodiscard]] bool callsDirectly(DISPID id, WORD flags, const DISPPARAMS& params) const;
+    HRESULT invokeDirectly(DISPID id, DISPPARAMS& params, VARIANT* result, EXCEPINFO* info);
 
     // The members of IDDDataModel, from their table: each adapts the host's objects and
     // forwards to the core's member of the same name.
@@ -306,26 +220,27 @@ class DataModel final
     }
 #define DATA_MODEL_INIT(member, entry)                                                             \
     HRESULT STDMETHODCALLTYPE member(ComponentModel* m, ItemList* c, ItemList* r) override {       \
-        return init(&Core::member, m, c, r);                                                       \
+        return init(&Core::member, m, c, r, Offer::Ask);                                           \
     }
 #define DATA_MODEL_ATTRIBUTES(member, kind, entry)                                                 \
     HRESULT STDMETHODCALLTYPE member(Kernel* k, ComponentModel* m, BSTR* name, IDispatch** obj,    \
                                      IDispatch** result) override {                                \
-        return attribute(&Core::member, kind, k, m, name, obj, result);                            \
+        return attribute(&Core::member, kind, k, m, name, obj, result, Offer::Ask);                \
     }
 #define DATA_MODEL_EXECUTE(member, kind, entry)                                                    \
     HRESULT STDMETHODCALLTYPE member(Kernel* k, ComponentModel* m, BSTR* name, IDispatch** obj,    \
                                      VARIANT_BOOL* inAbort) override {                             \
-        return execute(&Core::member, k, m, name, obj, inAbort);                                   \
+        return execute(&Core::member, k, m, name, obj, inAbort, Offer::Ask);                       \
     }
 #define DATA_MODEL_VALIDITY(member, kind, entry, interface)                                        \
     HRESULT STDMETHODCALLTYPE member(Kernel* k, ComponentModel* m, BSTR* name, IDispatch** obj,    \
                                      VARIANT_BOOL* result) override {                              \
-        return validity(&Core::member, kind, k, m, name, obj, result);                             \
+        return validity(&Core::member, kind, k, m, name, obj, result, Offer::Ask);                 \
     }
 #include "component/data_model_members.def"
 
-  private:
+    // What each member does, called by the members above, whose objects are still to be asked
+    // for their interfaces, and by a call by dispatch id, which has asked them already.
     HRESULT compiler(CompilerMember member, IDispatch** result) {
         if (result == nullptr) {
             return E_POINTER;
@@ -337,7 +252,7 @@ class DataModel final
     }
 
     HRESULT execute(ExecuteMember member, Kernel* k, ComponentModel* m, BSTR* name, IDispatch** obj,
-                    VARIANT_BOOL* inAbort) {
+                    VARIANT_BOOL* inAbort, Offer offer) {
         if (name == nullptr || obj == nullptr || inAbort == nullptr) {
             return E_POINTER;
         }
@@ -351,15 +266,15 @@ class DataModel final
                 ObjArgument o(obj);
                 const NameArgument named(*name, name_, nameInUse_);
                 dd::VariantBool abort = *inAbort;
-                (core_.*member)(adapt<host::Kernel>(k, u"Kernel"),
-                                adapt<host::ComponentModel>(m, u"ComponentModel"), named.value(),
-                                o.value(), abort);
+                (core_.*member)(adapt<host::Kernel>(k, u"Kernel", offer),
+                                adapt<host::ComponentModel>(m, u"ComponentModel", offer),
+                                named.value(), o.value(), abort);
                 *inAbort = abort;
                 o.writeBack();
             });
     }
 
-    HRESULT init(InitMember member, ComponentModel* m, ItemList* c, ItemList* r) {
+    HRESULT init(InitMember member, ComponentModel* m, ItemList* c, ItemList* r, Offer offer) {
         return run(
             {
                 {u"ComponentModel", m},
@@ -367,14 +282,14 @@ class DataModel final
                 {u"RelationList",   r}
         },
             [&] {
-                (core_.*member)(adapt<host::ComponentModel>(m, u"ComponentModel"),
-                                adapt<host::ItemList>(c, u"CommandList"),
-                                adapt<host::ItemList>(r, u"RelationList"));
+                (core_.*member)(adapt<host::ComponentModel>(m, u"ComponentModel", offer),
+                                adapt<host::ItemList>(c, u"CommandList", offer),
+                                adapt<host::ItemList>(r, u"RelationList", offer));
             });
     }
 
     HRESULT attribute(AttributeMember member, host::ItemKind kind, Kernel* k, ComponentModel* m,
-                      BSTR* name, IDispatch** obj, IDispatch** result) {
+                      BSTR* name, IDispatch** obj, IDispatch** result, Offer offer) {
         if (name == nullptr || obj == nullptr || result == nullptr) {
             return E_POINTER;
         }
@@ -388,9 +303,10 @@ class DataModel final
             [&] {
                 ObjArgument o(obj, objInterface(kind));
                 const NameArgument named(*name, name_, nameInUse_);
-                host::Ref<host::Object> filled = (core_.*member)(
-                    adapt<host::Kernel>(k, u"Kernel"),
-                    adapt<host::ComponentModel>(m, u"ComponentModel"), named.value(), o.value());
+                host::Ref<host::Object> filled =
+                    (core_.*member)(adapt<host::Kernel>(k, u"Kernel", offer),
+                                    adapt<host::ComponentModel>(m, u"ComponentModel", offer),
+                                    named.value(), o.value());
                 IDispatch* out = toDispatch(filled);
                 o.writeBack();
                 *result = out;
@@ -398,7 +314,7 @@ class DataModel final
     }
 
     HRESULT validity(ValidityMember member, host::ItemKind kind, Kernel* k, ComponentModel* m,
-                     BSTR* name, IDispatch** obj, VARIANT_BOOL* result) {
+                     BSTR* name, IDispatch** obj, VARIANT_BOOL* result, Offer offer) {
         if (name == nullptr || obj == nullptr || result == nullptr) {
             return E_POINTER;
         }
@@ -412,19 +328,110 @@ class DataModel final
             [&] {
                 ObjArgument o(obj, objInterface(kind));
                 const NameArgument named(*name, name_, nameInUse_);
-                const bool valid = (core_.*member)(
-                    adapt<host::Kernel>(k, u"Kernel"),
-                    adapt<host::ComponentModel>(m, u"ComponentModel"), named.value(), o.value());
+                const bool valid =
+                    (core_.*member)(adapt<host::Kernel>(k, u"Kernel", offer),
+                                    adapt<host::ComponentModel>(m, u"ComponentModel", offer),
+                                    named.value(), o.value());
                 o.writeBack();
                 *result = valid ? VARIANT_TRUE : VARIANT_FALSE;
             });
     }
 
+  private:
     ComLibrary library_;
     Core core_{library_, readSettings()};
     std::u16string name_; // the Name argument, its room kept (NameArgument)
     bool nameInUse_ = false;
 };
+
+// Each shape's call of the member's work with the arguments matches() has checked and the
+// objects as the interfaces they were asked for.
+using Call = HRESULT (*)(DataModel& self, DISPPARAMS& call, const Objects& objects,
+                         VARIANT* result);
+
+template <CompilerMember Member>
+HRESULT compilerCall(DataModel& self, DISPPARAMS& /*call*/, const Objects& /*objects*/,
+                     VARIANT* result) {
+    IDispatch* out = nullptr;
+    const HRESULT hr = self.compiler(Member, &out);
+    direct::giveResult(result, out);
+    return hr;
+}
+template <InitMember Member>
+HRESULT initCall(DataModel& self, DISPPARAMS& /*call*/, const Objects& objects,
+                 VARIANT* /*result*/) {
+    return self.init(Member, objects.at<ComponentModel>(0), objects.at<ItemList>(1),
+                     objects.at<ItemList>(2), Offer::Answered);
+}
+template <AttributeMember Member, host::ItemKind Kind>
+HRESULT attributeCall(DataModel& self, DISPPARAMS& call, const Objects& objects, VARIANT* result) {
+    IDispatch* out = nullptr;
+    const HRESULT hr = self.attribute(Member, Kind, objects.at<Kernel>(0),
+                                      objects.at<ComponentModel>(1), V_BSTRREF(&arg(call, 2)),
+                                      V_DISPATCHREF(&arg(call, 3)), &out, Offer::Answered);
+    direct::giveResult(result, out);
+    return hr;
+}
+template <ExecuteMember Member>
+HRESULT executeCall(DataModel& self, DISPPARAMS& call, const Objects& objects,
+                    VARIANT* /*result*/) {
+    return self.execute(Member, objects.at<Kernel>(0), objects.at<ComponentModel>(1),
+                        V_BSTRREF(&arg(call, 2)), V_DISPATCHREF(&arg(call, 3)),
+                        V_BOOLREF(&arg(call, 4)), Offer::Answered);
+}
+template <ValidityMember Member, host::ItemKind Kind>
+HRESULT validityCall(DataModel& self, DISPPARAMS& call, const Objects& objects, VARIANT* result) {
+    VARIANT_BOOL valid = VARIANT_FALSE;
+    const HRESULT hr = self.validity(Member, Kind, objects.at<Kernel>(0),
+                                     objects.at<ComponentModel>(1), V_BSTRREF(&arg(call, 2)),
+                                     V_DISPATCHREF(&arg(call, 3)), &valid, Offer::Answered);
+    direct::giveResult(result, valid);
+    return hr;
+}
+
+struct DirectMember {
+    std::span<const Param> params;
+    Call call;
+};
+
+// The members in the order of the host's interface, whose type library numbers them from
+// kFirstDispid on.
+constexpr DISPID kFirstDispid = 0x60030000;
+constexpr DirectMember kDirectMembers[] = {
+#define DATA_MODEL_COMPILER(member) {{}, &compilerCall<&Core::member>},
+#define DATA_MODEL_INIT(member, entry) {kInitParams, &initCall<&Core::member>},
+#define DATA_MODEL_ATTRIBUTES(member, kind, entry)                                                 \
+    {kComputeParams, &attributeCall<&Core::member, kind>},
+#define DATA_MODEL_EXECUTE(member, kind, entry) {kExecuteParams, &executeCall<&Core::member>},
+#define DATA_MODEL_VALIDITY(member, kind, entry, interface)                                        \
+    {kComputeParams, &validityCall<&Core::member, kind>},
+#include "component/data_model_members.def"
+};
+static_assert(std::size(kDirectMembers) == 23, "IDDDataModel has 23 members");
+
+const DirectMember* directMember(DISPID id) {
+    const auto index = static_cast<std::size_t>(id) - static_cast<std::size_t>(kFirstDispid);
+    return id >= kFirstDispid && index < std::size(kDirectMembers) ? &kDirectMembers[index]
+                                                                   : nullptr;
+}
+
+bool DataModel::callsDirectly(DISPID id, WORD flags, const DISPPARAMS& params) const {
+    const DirectMember* member = directMember(id);
+    return member != nullptr && direct::matches(flags, params, member->params);
+}
+
+// Asks each object for its declared interface as DispInvoke does, then calls the member's work,
+// which need not ask again.
+HRESULT DataModel::invokeDirectly(DISPID id, DISPPARAMS& params, VARIANT* result, EXCEPINFO* info) {
+    const DirectMember& member = *directMember(id);
+    Objects objects;
+    HRESULT hr = objects.query(params, member.params);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    hr = member.call(*this, params, objects, result);
+    return FAILED(hr) ? direct::raised(hr, info) : hr;
+}
 
 } // namespace
 

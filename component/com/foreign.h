@@ -193,18 +193,27 @@ host::Object* adapterFor(const host::Guid& iid, IDispatch* dispatch);
 // know the interface's type: no cast through the virtual base host::Object is needed.
 void* interfaceAdapterFor(const host::Guid& iid, IDispatch* dispatch);
 
+// The same adapter for an object known to offer the interface (it has answered QueryInterface
+// for that IID in this call): made without asking it again.
+void* offeredInterfaceAdapter(const host::Guid& iid, IDispatch* dispatch);
+
+// Whether the object is still to be asked for the interface, or has already answered for it.
+enum class Offer { Ask, Answered };
+
 // A host object received from COM as interface T: the native object's T when `dispatch` is one
 // of our dispatch wrappers, else T's adapter when the object offers T. Nothing for nullptr and
 // for an object that does not offer T. Makes the adapter directly, without the Foreign that
 // foreignObject() makes first.
-template <class T> host::Ref<T> foreignAs(IDispatch* dispatch) {
+template <class T> host::Ref<T> foreignAs(IDispatch* dispatch, Offer offer = Offer::Ask) {
     if (dispatch == nullptr) {
         return nullptr;
     }
     if (host::Ref<host::Object> native = nativeObject(dispatch)) {
         return host::query<T>(native);
     }
-    return host::Ref<T>::adopt(static_cast<T*>(interfaceAdapterFor(T::kIid, dispatch)));
+    void* adapter = offer == Offer::Answered ? offeredInterfaceAdapter(T::kIid, dispatch)
+                                             : interfaceAdapterFor(T::kIid, dispatch);
+    return host::Ref<T>::adopt(static_cast<T*>(adapter));
 }
 
 // An object result as interface T: an IDispatch is adapted to T at once (foreignAs), any other

@@ -229,6 +229,11 @@ void* interfaceAdapterFor(const host::Guid& iid, IDispatch* dispatch) {
     return row != nullptr ? row->makeInterface(dispatch) : nullptr;
 }
 
+void* offeredInterfaceAdapter(const host::Guid& iid, IDispatch* dispatch) {
+    const AdapterRow* row = rowOf(iid, &AdapterRow::iid);
+    return row != nullptr ? row->makeInterface(dispatch) : nullptr;
+}
+
 namespace {
 
 // The adapter of the row `by` finds with `id` when the object offers it, else what
