@@ -73,8 +73,17 @@ def walk_table(results, cases):
     calls = f"{b['host_calls']:.0f} host calls" if b else "the host calls"
     quiet = cases.get("walk/c_substitute_quiet/manual_time")
     journal = cases.get("walk/d_substitute_journal/manual_time")
+    side_by_side = cases.get("walk/d_against_c/manual_time")
     extra = []
-    if quiet and journal:
+    if side_by_side:
+        extra = ["", f"Journaling against quiet, the two walks timed side by side in each "
+                 f"iteration (each on a new host, in turn): {fmt(side_by_side['x_quiet'])}× "
+                 f"(target ≤ 2×)"]
+        if quiet and journal:
+            extra[-1] += (f"; the ratio of their ratios to the floor above: "
+                          f"{fmt(journal['x_floor'] / quiet['x_floor'])}×")
+        extra[-1] += "."
+    elif quiet and journal:
         extra = ["", f"Journaling against quiet, from the same run: "
                  f"{fmt(journal['x_floor'] / quiet['x_floor'])}× (target ≤ 2×)."]
     return ["## The data-model walk", "",

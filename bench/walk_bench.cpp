@@ -89,36 +89,66 @@ void nullHostCase(benchmark::State& state, NullLibrary::Objects objects) {
     reportCalls(state, calls, allocated);
 }
 
-// A new substitute host for every walk: Init registers each item once per host.
+// One walk on a new substitute host (Init registers each item once per host), quiet or
+// journaling; returns the walk's processor time, without making the host and its items.
+double substituteWalk(bool journal, int& calls, long& allocated) {
+    auto sub = std::make_unique<substitute::Host>();
+    const HostObjects host{sub->kernel(), sub->componentModel(), sub->commandList(),
+                           sub->relationList()};
+    if (journal) {
+        sub->recorder().startRecording();
+    }
+    std::vector<Item> items = registeredItems();
+    double walked = 0;
+    const long before = allocations();
+    walked += seconds([&] { calls = initAll(sub->model(), host); });
+    allocated += allocations() - before;
+    for (Item& item : items) {
+        item.obj = sub->item(item.kind, item.name);
+    }
+    const long beforeCompute = allocations();
+    walked += seconds([&] { calls += computeAll(sub->model(), host, items); });
+    allocated += allocations() - beforeCompute;
+    return walked;
+}
+
 void substituteCase(benchmark::State& state, bool journal) {
     const Trace& trace = floorTrace().trace;
     Paired paired;
     int calls = 0;
     long allocated = 0;
     for (auto _ : state) {
-        auto sub = std::make_unique<substitute::Host>();
-        const HostObjects host{sub->kernel(), sub->componentModel(), sub->commandList(),
-                               sub->relationList()};
-        if (journal) {
-            sub->recorder().startRecording();
-        }
-        std::vector<Item> items = registeredItems();
-        double walked = 0;
         trace.replay(); // warm: the walk before left the caches to the substitute
         const double reference = seconds([&] { trace.replay(); });
-        const long before = allocations();
-        walked += seconds([&] { calls = initAll(sub->model(), host); });
-        allocated += allocations() - before;
-        for (Item& item : items) {
-            item.obj = sub->item(item.kind, item.name);
-        }
-        const long beforeCompute = allocations();
-        walked += seconds([&] { calls += computeAll(sub->model(), host, items); });
-        allocated += allocations() - beforeCompute;
-        paired.add(state, walked, reference);
+        paired.add(state, substituteWalk(journal, calls, allocated), reference);
     }
     paired.report(state, "x_floor");
     reportCalls(state, calls, allocated);
+}
+
+// Journaling against quiet side by side: each iteration walks once quiet and once journaling,
+// each on a new host, in an order that turns from iteration to iteration, so that the ratio is
+// of neighbouring measurements as the floor's are (two ratios to the floor taken at different
+// moments of the run carry both moments' drift).
+void journalAgainstQuietCase(benchmark::State& state) {
+    Paired paired;
+    int calls = 0;
+    long allocated = 0;
+    bool journalFirst = false;
+    for (auto _ : state) {
+        double quiet = 0;
+        double journal = 0;
+        if (journalFirst) {
+            journal = substituteWalk(true, calls, allocated);
+            quiet = substituteWalk(false, calls, allocated);
+        } else {
+            quiet = substituteWalk(false, calls, allocated);
+            journal = substituteWalk(true, calls, allocated);
+        }
+        journalFirst = !journalFirst;
+        paired.add(state, journal, quiet);
+    }
+    paired.report(state, "x_quiet");
 }
 
 } // namespace
@@ -132,6 +162,7 @@ void registerWalks() {
     benchmark::RegisterBenchmark("walk/c_substitute_quiet", substituteCase, false)->UseManualTime();
     benchmark::RegisterBenchmark("walk/d_substitute_journal", substituteCase, true)
         ->UseManualTime();
+    benchmark::RegisterBenchmark("walk/d_against_c", journalAgainstQuietCase)->UseManualTime();
 }
 
 } // namespace bench
