@@ -8,6 +8,7 @@
 #include <cwchar>
 #include <iterator>
 #include <span>
+#include <type_traits>
 
 namespace com {
 
@@ -169,6 +170,12 @@ DISPID Foreign::lookUp(MemberName member) {
     }
     return id;
 }
+
+// An argument is made from the contract's types only: a text pointer or a wider number does not
+// turn into a Boolean or a narrower number on the way.
+static_assert(!std::is_constructible_v<Arg, const char16_t*>);
+static_assert(!std::is_constructible_v<Arg, double>);
+static_assert(!std::is_constructible_v<Arg, std::int64_t>);
 
 void Arg::write(VARIANT& out) const {
     switch (kind_) {

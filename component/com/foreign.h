@@ -30,7 +30,6 @@ namespace com {
 // text becomes the call's BSTR directly, a number is written in place.
 class Arg {
   public:
-    enum class Kind : std::uint8_t { I2, I4, UI1, R4, Bool, Text, Object, Variant };
     Arg(std::int16_t v) noexcept : kind_(Kind::I2) { value_.i2 = v; }
     Arg(std::int32_t v) noexcept : kind_(Kind::I4) { value_.i4 = v; }
     Arg(std::uint8_t v) noexcept : kind_(Kind::UI1) { value_.ui1 = v; }
@@ -42,8 +41,9 @@ class Arg {
     requires std::is_base_of_v<host::Object, T> Arg(const host::Ref<T>& object)
     noexcept : kind_(Kind::Object) { value_.object = object.get(); }
     Arg(const host::Variant& v) noexcept : kind_(Kind::Variant) { value_.variant = &v; }
+    // Only those types, as they are: a text pointer would otherwise become a Boolean.
+    template <class T> Arg(T) = delete;
 
-    [[nodiscard]] Kind kind() const noexcept { return kind_; }
     [[nodiscard]] bool byRef() const noexcept { return byRef_; }
     // A Variant argument that refers to the component's own Variant (a ByRef): it goes by
     // reference too, and what the host writes there is read back.
@@ -56,6 +56,7 @@ class Arg {
 
   private:
     template <class T> friend Arg byRef(T&& v);
+    enum class Kind : std::uint8_t { I2, I4, UI1, R4, Bool, Text, Object, Variant };
     Kind kind_;
     bool byRef_ = false;
     union {
