@@ -190,16 +190,13 @@ host::Ref<host::Object> foreignObject(IDispatch* dispatch, const host::Guid& lik
 // them; the identifiers of the other host interfaces are our own, which the host need not know, so
 // their objects are taken on trust and reached by name.
 host::Object* adapterFor(const host::Guid& iid, IDispatch* dispatch);
+// Whether the object is still to be asked for the interface, or has already answered
+// QueryInterface for it in this call (and is not asked again).
+enum class Offer { Ask, Answered };
+
 // The same adapter as a pointer to the interface with that IID (`I*`, as void*), for callers that
 // know the interface's type: no cast through the virtual base host::Object is needed.
-void* interfaceAdapterFor(const host::Guid& iid, IDispatch* dispatch);
-
-// The same adapter for an object known to offer the interface (it has answered QueryInterface
-// for that IID in this call): made without asking it again.
-void* offeredInterfaceAdapter(const host::Guid& iid, IDispatch* dispatch);
-
-// Whether the object is still to be asked for the interface, or has already answered for it.
-enum class Offer { Ask, Answered };
+void* interfaceAdapterFor(const host::Guid& iid, IDispatch* dispatch, Offer offer = Offer::Ask);
 
 // A host object received from COM as interface T: the native object's T when `dispatch` is one
 // of our dispatch wrappers, else T's adapter when the object offers T. Nothing for nullptr and
@@ -212,9 +209,7 @@ template <class T> host::Ref<T> foreignAs(IDispatch* dispatch, Offer offer = Off
     if (host::Ref<host::Object> native = nativeObject(dispatch)) {
         return host::query<T>(native);
     }
-    void* adapter = offer == Offer::Answered ? offeredInterfaceAdapter(T::kIid, dispatch)
-                                             : interfaceAdapterFor(T::kIid, dispatch);
-    return host::Ref<T>::adopt(static_cast<T*>(adapter));
+    return host::Ref<T>::adopt(static_cast<T*>(interfaceAdapterFor(T::kIid, dispatch, offer)));
 }
 
 // An object result as interface T: an IDispatch is adapted to T at once (foreignAs), any other

@@ -203,15 +203,17 @@ const AdapterRow* rowOf(const host::Guid& id, host::Guid AdapterRow::*by) noexce
 }
 
 // The row of the host interface with that IID (or of the class with that CLSID) when the object
-// offers it, or nullptr.
+// offers it, or nullptr. An object that has already answered for the interface is not asked.
 const AdapterRow* offeredRow(const host::Guid& id, IDispatch* dispatch,
-                             host::Guid AdapterRow::*by = &AdapterRow::iid) {
+                             host::Guid AdapterRow::*by = &AdapterRow::iid,
+                             Offer offer = Offer::Ask) {
     const AdapterRow* r = rowOf(id, by);
     if (r == nullptr) {
         return nullptr;
     }
     Ptr<IUnknown> offered;
-    if (r->declaredByHost && FAILED(dispatch->QueryInterface(toGuid(r->iid), offered.outVoid()))) {
+    if (r->declaredByHost && offer == Offer::Ask &&
+        FAILED(dispatch->QueryInterface(toGuid(r->iid), offered.outVoid()))) {
         return nullptr;
     }
     return r;
@@ -224,13 +226,8 @@ host::Object* adapterFor(const host::Guid& iid, IDispatch* dispatch) {
     return row != nullptr ? row->make(dispatch) : nullptr;
 }
 
-void* interfaceAdapterFor(const host::Guid& iid, IDispatch* dispatch) {
-    const AdapterRow* row = offeredRow(iid, dispatch);
-    return row != nullptr ? row->makeInterface(dispatch) : nullptr;
-}
-
-void* offeredInterfaceAdapter(const host::Guid& iid, IDispatch* dispatch) {
-    const AdapterRow* row = rowOf(iid, &AdapterRow::iid);
+void* interfaceAdapterFor(const host::Guid& iid, IDispatch* dispatch, Offer offer) {
+    const AdapterRow* row = offeredRow(iid, dispatch, &AdapterRow::iid, offer);
     return row != nullptr ? row->makeInterface(dispatch) : nullptr;
 }
 
