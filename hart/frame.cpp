@@ -98,6 +98,11 @@ bool Address::sameDevice(const Address& other) const {
     return isLong ? unique == other.unique : polling == other.polling;
 }
 
+bool Address::isBroadcast() const {
+    return isLong && (unique[0] & 0x3F) == 0 && unique[1] == 0 && unique[2] == 0 &&
+           unique[3] == 0 && unique[4] == 0;
+}
+
 void Frame::append(std::span<const std::uint8_t> more) {
     if (more.size() > kMaxData - count) {
         throw FrameError("frame data longer than 255 bytes");

@@ -37,6 +37,9 @@ struct Address {
     static Address longForm(const std::array<std::uint8_t, 5>& uniqueId);
     // The same device, whatever the master and burst bits say.
     [[nodiscard]] bool sameDevice(const Address& other) const;
+    // The long address of zeros (master and burst bits aside): every device, for the commands
+    // that find a device by its tag.
+    [[nodiscard]] bool isBroadcast() const;
 };
 
 // The most data bytes a frame carries (the byte count is one byte).

@@ -28,7 +28,7 @@ constexpr NumberSetting kFactoryNumbers[] = {
     {"request_preambles",         5},
     {"response_preambles",        5},
     {"universal_revision",        5},
-    {"transmitter_revision",      1},
+    {"transmitter_revision",      dd::kDeviceRevision},
     {"software_revision",         71},
     {"hardware_revision",         3},
     {"physical_signaling_code",   0},
@@ -72,6 +72,7 @@ constexpr TextSetting kFactoryTexts[] = {
 // clang-format on
 
 constexpr std::uint8_t kMaxPolling = 15;
+constexpr std::uint8_t kReadUniqueIdByTag = 11;
 constexpr double kLowestCurrent = 3.6;
 constexpr double kHighestCurrent = 22.5;
 constexpr double kLowSaturation = 3.8;
@@ -137,14 +138,16 @@ struct Device::Ids {
           pressureUnitEdit(d.require("pressure_unit_edit")), linUnits(d.require("lin_units")),
           linUnitsEdit(d.require("lin_units_edit")),
           temperatureUnitsEdit(d.require("temperature_units_edit")),
-          preambles(d.require("response_preambles")) {}
+          preambles(d.require("response_preambles")), percentUnit(d.require("percent_unit")),
+          zeroCorrection(d.require("zero_correction")),
+          zeroCorrectionValue(d.require("zero_correction_value")) {}
     std::uint16_t responseCode, deviceStatus, pollingAddress, tag, manufacturer, deviceType,
         deviceId, writeProtect, securityLocking, sensorPressure, damped, biased, bias, damping, lrv,
         urv, lsl, usl, minSpan, percent, pv, current, switchSim, simCurrent, lowLimit, alarm,
         maxAlarm, linMode, display04, display20, pressureMin, pressureMax, temperature,
         temperatureMin, temperatureMax, temperatureUnits, status2, status0, status1, arrayIndex,
         formatIndex, pressureUnit, pressureUnitEdit, linUnits, linUnitsEdit, temperatureUnitsEdit,
-        preambles;
+        preambles, percentUnit, zeroCorrection, zeroCorrectionValue;
 };
 
 Device::Device(std::shared_ptr<const Definitions> definitions, std::uint32_t deviceId,
@@ -250,7 +253,9 @@ std::optional<hart::Frame> Device::answer(const hart::Frame& request) {
 
 std::size_t Device::answer(const hart::FrameView& request, int preambles,
                            std::span<std::uint8_t> out) {
-    if (request.type != hart::FrameType::Request || !addressedBy(request.address)) {
+    // Command 11 finds a device by its tag, so it may go to every device at once.
+    const bool byTag = request.command == kReadUniqueIdByTag && request.address.isBroadcast();
+    if (request.type != hart::FrameType::Request || !(byTag || addressedBy(request.address))) {
         return 0;
     }
     update();
@@ -287,7 +292,7 @@ std::size_t Device::answer(const hart::FrameView& request, int preambles,
         }
     }
     if (code == kSuccess) {
-        if (command == 11 && in[0].text() != values_.text(ids_->tag)) {
+        if (command == kReadUniqueIdByTag && in[0].text() != values_.text(ids_->tag)) {
             return 0; // command 11 is answered only by the device with that tag
         }
         code = handle(command, *t, in, index);
@@ -497,13 +502,18 @@ std::uint8_t Device::handle(std::uint8_t command, const hart::TransactionLayout&
         return kSuccess;
     case 145: {
         values_.setNumber(ids_->arrayIndex, *index);
-        const std::uint8_t code = writeItems(t.request, in, true, command);
+        const std::uint16_t value = t.request.items[t.request.count - 1].variable;
+        std::uint8_t code = checkRangeValue(value, in[t.request.count - 1]);
+        if (code == kSuccess) {
+            code = writeItems(t.request, in, true, command);
+        }
         if (code != kSuccess) {
             return code;
         }
         // Edit copies of units take effect in the device's own unit variables.
-        const std::uint16_t value = t.request.items[t.request.count - 1].variable;
-        if (value == ids_->pressureUnitEdit) {
+        if (value == ids_->zeroCorrection) {
+            values_.set(ids_->zeroCorrectionValue, values_.get(value)); // the correction it keeps
+        } else if (value == ids_->pressureUnitEdit) {
             values_.set(ids_->pressureUnit, values_.get(value));
         } else if (value == ids_->linUnitsEdit) {
             values_.set(ids_->linUnits, values_.get(value));
@@ -518,6 +528,27 @@ std::uint8_t Device::handle(std::uint8_t command, const hart::TransactionLayout&
     default:
         return kSuccess; // reads
     }
+}
+
+std::uint8_t Device::checkRangeValue(std::uint16_t variable, const hart::Value& v) const {
+    if (variable != ids_->lrv && variable != ids_->urv) {
+        return kSuccess;
+    }
+    // A range value lies within the sensor's limits, and the upper one at least the minimum
+    // span above the lower one.
+    if (v.number > values_.number(ids_->usl)) {
+        return kTooHigh;
+    }
+    if (v.number < values_.number(ids_->lsl)) {
+        return kTooLow;
+    }
+    const bool lower = variable == ids_->lrv;
+    const double span =
+        lower ? values_.number(ids_->urv) - v.number : v.number - values_.number(ids_->lrv);
+    if (span < values_.number(ids_->minSpan)) {
+        return lower ? kTooHigh : kTooLow;
+    }
+    return kSuccess;
 }
 
 void Device::resetPeaks() {
@@ -563,6 +594,11 @@ void Device::update() {
         mode == kPressurePercent || mode == kSquareRoot || mode == kLinear
             ? num(ids_->display04) + fraction * (num(ids_->display20) - num(ids_->display04))
             : biased);
+    // In the "Pressure %" mode the PV is a percentage whatever unit was chosen for the other
+    // modes.
+    if (mode == kPressurePercent) {
+        values_.set(ids_->linUnits, values_.get(ids_->percentUnit));
+    }
 
     const bool outside = p < num(ids_->lsl) || p > num(ids_->usl);
     const bool simulating = num(ids_->switchSim) == 1;

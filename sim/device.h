@@ -116,6 +116,7 @@ class Device final : public hart::ValueStore {
     std::uint8_t check(std::uint16_t variable, const hart::Value& v, bool checkHandling,
                        std::uint8_t command) const;
     std::uint8_t setRangePoint(bool upper);
+    [[nodiscard]] std::uint8_t checkRangeValue(std::uint16_t variable, const hart::Value& v) const;
     [[nodiscard]] bool writeProtected() const;
     [[nodiscard]] bool writesRefusedWhenProtected(std::uint8_t command) const;
     void resetPeaks();

@@ -29,14 +29,26 @@ Device* Gateway::addressed(const hart::Address& address) {
 }
 
 std::optional<hart::Frame> Gateway::answer(const hart::Frame& request) {
-    const std::lock_guard lock(mutex_);
-    Device* d = addressed(request.address);
-    return d != nullptr ? d->answer(request) : std::nullopt;
+    std::array<std::uint8_t, hart::kMaxFrame> wire{};
+    const std::size_t n = answer(hart::FrameView::of(request), 0, wire);
+    if (n == 0) {
+        return std::nullopt;
+    }
+    return hart::decode(std::span(wire).first(n));
 }
 
 std::size_t Gateway::answer(const hart::FrameView& request, int preambles,
                             std::span<std::uint8_t> out) {
     const std::lock_guard lock(mutex_);
+    if (request.address.isBroadcast()) {
+        // Every device hears it; only the one it asks for (by tag) answers.
+        for (const auto& d : devices_) {
+            if (const std::size_t n = d->answer(request, preambles, out); n != 0) {
+                return n;
+            }
+        }
+        return 0;
+    }
     Device* d = addressed(request.address);
     return d != nullptr ? d->answer(request, preambles, out) : 0;
 }

@@ -1,25 +1,55 @@
 // The device's whole data set as a host moves it: upload reads every device variable through
-// the command that carries it; download writes a data set back with the download hooks of
-// the device description around the writes and reports every write the device refused.
+// the command that carries it and records where each value came from; download writes back
+// only values that were read from a device or edited on purpose, with the download hooks of
+// the device description around the writes, and reports every write the device refused and
+// every value it skipped.
 #pragma once
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "host/variant.h"
+#include "substitute/live_link.h"
 
 namespace substitute {
 
 class Host;
 
-using DataSet = std::vector<std::pair<std::u16string, host::Variant>>;
+// Where a value of a data set came from.
+enum class Origin {
+    Device,  // read from the device: `command` answered with `responseCode`
+    Edited,  // set by a person on purpose after the upload
+    NotRead, // never read: `reason` says why; there is no value
+};
+
+struct DataValue {
+    std::u16string name;
+    host::Variant value; // Empty when not read
+    Origin origin = Origin::NotRead;
+    std::int16_t command = -1;
+    std::uint8_t responseCode = 0;
+    std::u16string reason;
+};
+
+struct DataSet {
+    // The device the values were read from, and the device the description that read them is
+    // made for.
+    DeviceIdentity device;
+    DeviceIdentity description = describedDevice();
+    std::vector<DataValue> values;
+
+    [[nodiscard]] std::vector<const DataValue*> notRead() const;
+};
 
 // Called with (done, total) while uploading.
 using Progress = std::function<void(std::size_t done, std::size_t total)>;
 
-// Reads the data set from the device of the attached link. Throws what the link throws.
+// Reads the data set from the device of the attached link. A read the device refuses, or that
+// the link cannot carry, leaves its variables marked as not read; after a transport failure
+// the remaining variables are not asked for.
 DataSet upload(Host& host, const Progress& progress = {});
 
 struct Refusal {
@@ -29,17 +59,37 @@ struct Refusal {
     std::u16string text;
 };
 
+struct Skipped {
+    std::u16string variable;
+    std::u16string reason;
+};
+
 struct DownloadReport {
     // Set when a hook stopped the download: the text of __QMX__abort_process.
     std::u16string aborted;
     std::vector<std::u16string> written;
     std::vector<Refusal> refusals;
+    // Writable variables with no value read from a device or edited on purpose.
+    std::vector<Skipped> skipped;
 };
 
-// Writes the writable variables of `data` to the device of the attached link.
-DownloadReport download(Host& host, const DataSet& data);
+struct DownloadOptions {
+    // A data set uploaded from one device may go to another device of the same type only when
+    // asked for.
+    bool toOtherDevice = false;
+};
 
-// The text a command's definition gives its response code, in the host's language.
-std::u16string responseText(Host& host, std::int16_t command, std::uint8_t code);
+// The data set is not for the device (or description) it is to be written to; nothing has been
+// written.
+class DataSetRefused : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Writes the writable variables of `data` that were read from a device or edited on purpose to
+// the device of the attached link. Throws DataSetRefused before anything is written when the
+// data set was made for another type of device, with another description, or (unless
+// `options.toOtherDevice`) from another device.
+DownloadReport download(Host& host, const DataSet& data, const DownloadOptions& options = {});
 
 } // namespace substitute

@@ -1,5 +1,8 @@
 #include "substitute/live_link.h"
 
+#include <cstdio>
+
+#include "dd/common/device_facts.h"
 #include "substitute/host.h"
 
 namespace substitute {
@@ -11,6 +14,10 @@ constexpr std::int16_t kWriteUnitParameter = 145;
 constexpr std::int32_t kReadOperation = 0;
 constexpr std::int32_t kWriteOperation = 1;
 constexpr std::uint8_t kIdentify = 0;
+constexpr std::uint8_t kIdentifyByTag = 11;
+// Commands a device type defines for itself; universal and common-practice commands lie below.
+constexpr std::int16_t kFirstDeviceSpecific = 128;
+constexpr std::int16_t kLastDeviceSpecific = 253;
 
 std::u16string nameOf(const Ref<host::ItemRef>& ref) {
     auto* r = dynamic_cast<ItemRef*>(ref.get());
@@ -65,6 +72,29 @@ hart::Value toValue(const host::Variant& v) {
 }
 
 } // namespace
+
+DeviceIdentity describedDevice() {
+    DeviceIdentity id;
+    id.manufacturer = dd::kManufacturerId;
+    id.deviceType = dd::kDeviceType;
+    id.deviceRevision = dd::kDeviceRevision;
+    return id;
+}
+
+std::string describe(const DeviceIdentity& identity) {
+    std::string out = "manufacturer id " + std::to_string(identity.manufacturer) +
+                      ", device type " + std::to_string(identity.deviceType) +
+                      ", device revision " + std::to_string(identity.deviceRevision);
+    if (identity.deviceId != 0) {
+        std::array<char, 16> id{};
+        std::snprintf(id.data(), id.size(), "%06X", static_cast<unsigned>(identity.deviceId));
+        out += ", device id " + std::string(id.data());
+    }
+    if (!identity.tag.empty()) {
+        out += ", tag \"" + host::toUtf8(identity.tag) + "\"";
+    }
+    return out;
+}
 
 VariableNumbers::VariableNumbers(const Host& host) : names_(host.names(host::kVariableKind)) {
     for (std::size_t i = 0; i < names_.size(); ++i) {
@@ -159,6 +189,7 @@ const std::u16string& LiveLink::commandName(std::int16_t number) const {
 }
 
 Exchange LiveLink::send(std::int16_t command, std::optional<std::int16_t> transaction) {
+    checkIdentity(command);
     const hart::CommandLayout layout = computeLayout(host_, commandName(command), numbers_);
     const hart::TransactionLayout* t =
         transaction ? layout.transaction(*transaction) : &layout.standard();
@@ -206,7 +237,44 @@ Exchange LiveLink::send(std::int16_t command, std::optional<std::int16_t> transa
     }
     hart::decodeInto(refused ? statusOnly : t->reply, data, cache,
                      {layout.command, t->number, "reply"});
+    if ((command == kIdentify || command == kIdentifyByTag) && x.responseCode == 0) {
+        const auto number = [&](std::u16string_view name) {
+            return static_cast<std::int32_t>(host_.value(name).number());
+        };
+        DeviceIdentity id;
+        id.manufacturer = number(u"manufacturer_id");
+        id.deviceType = number(u"device_type");
+        id.deviceRevision = number(u"transmitter_revision");
+        id.deviceId = static_cast<std::uint32_t>(number(u"device_id"));
+        identity_ = std::move(id);
+    }
     return x;
+}
+
+const DeviceIdentity& LiveLink::identity() {
+    if (!identity_) {
+        const Exchange x = send(kIdentify);
+        if (!identity_) {
+            throw hartlink::LinkError("the device answered command 0 with response code " +
+                                      std::to_string(x.responseCode) +
+                                      ": which device it is is not known");
+        }
+    }
+    return *identity_;
+}
+
+void LiveLink::checkIdentity(std::int16_t command) {
+    if (forceDeviceSpecific || command < kFirstDeviceSpecific || command > kLastDeviceSpecific) {
+        return;
+    }
+    const DeviceIdentity& device = identity();
+    const DeviceIdentity described = describedDevice();
+    if (!device.sameType(described)) {
+        throw ForeignDevice("command " + std::to_string(command) +
+                            " is defined only for the device this description is made for (" +
+                            describe(described) + "), but the device is " + describe(device) +
+                            ": not sent");
+    }
 }
 
 LiveLink::Route LiveLink::route(const std::u16string& variable, bool forWrite) {
@@ -301,6 +369,7 @@ Exchange LiveLink::write(const std::u16string& variable) {
 
 Exchange LiveLink::identify(std::uint8_t pollingAddress) {
     device_ = hart::Address::shortForm(pollingAddress);
+    identity_.reset();
     Exchange x = send(kIdentify);
     if (x.responseCode == 0) {
         std::array<std::uint8_t, 5> unique{};

@@ -63,6 +63,33 @@ struct Exchange {
     hart::Frame reply;
 };
 
+// Who a device is, as its answer to command 0 says: a host picks a description by manufacturer
+// id, device type and device revision.
+struct DeviceIdentity {
+    std::int32_t manufacturer = -1;
+    std::int32_t deviceType = -1;
+    std::int32_t deviceRevision = -1;
+    std::uint32_t deviceId = 0;
+    std::u16string tag;
+    // The same kind of device: manufacturer, type and revision agree.
+    [[nodiscard]] bool sameType(const DeviceIdentity& other) const {
+        return manufacturer == other.manufacturer && deviceType == other.deviceType &&
+               deviceRevision == other.deviceRevision;
+    }
+};
+// The device this description is made for.
+DeviceIdentity describedDevice();
+// "manufacturer id 17, device type 7, device revision 7", with the device id and tag where
+// they are known.
+std::string describe(const DeviceIdentity& identity);
+
+// A command that only this description defines, refused before it was sent because the device
+// is of another type than the description is made for.
+class ForeignDevice : public hartlink::LinkError {
+  public:
+    using LinkError::LinkError;
+};
+
 // Sees every frame that goes out or comes in (for --verbose traces).
 using FrameObserver = std::function<void(const hart::Frame& frame, const hart::ItemList* layout)>;
 
@@ -92,15 +119,25 @@ class LiveLink {
     // The device's identity from command 0 at the polling address; switches to its long
     // address afterwards.
     Exchange identify(std::uint8_t pollingAddress);
+    // The identity of the device, asking it with command 0 first where it has not answered
+    // command 0 yet (a device named by its long address).
+    const DeviceIdentity& identity();
+    // Commands only this description defines (the device-specific range) go only to a device of
+    // the type the description is made for; with this set they go to any device.
+    bool forceDeviceSpecific = false;
 
     [[nodiscard]] const hart::Address& device() const { return device_; }
-    void setDevice(const hart::Address& address) { device_ = address; }
+    void setDevice(const hart::Address& address) {
+        device_ = address;
+        identity_.reset();
+    }
     FrameObserver observer;
     [[nodiscard]] const VariableNumbers& numbers() const { return numbers_; }
     [[nodiscard]] const std::u16string& commandName(std::int16_t number) const;
 
   private:
     Route route(const std::u16string& variable, bool forWrite);
+    void checkIdentity(std::int16_t command);
 
     Host& host_;
     hartlink::Channel& channel_;
@@ -108,6 +145,7 @@ class LiveLink {
     VariableNumbers numbers_;
     std::map<std::int16_t, std::u16string> commandNames_;
     std::map<std::pair<std::u16string, bool>, Route> routes_;
+    std::optional<DeviceIdentity> identity_;
 };
 
 } // namespace substitute

@@ -5,6 +5,7 @@
 
 #include "substitute/host.h"
 #include "substitute/live_link.h"
+#include "substitute/responses.h"
 #include "text/localized_text.h"
 
 namespace substitute {
@@ -87,7 +88,7 @@ class MethodContext : public Hosted<host::MethodContext> {
     void DisplayResponseStatus(std::int16_t command, std::uint8_t code) override {
         rec().enter();
         if (auto* p = person(); p != nullptr) {
-            p->responseStatus(command, code, responseText(command, code));
+            p->responseStatus(command, code, substitute::responseText(*host_, command, code));
         }
         rec().log(*this, "DisplayResponseStatus", Access::Call, {command, code});
         checked();
@@ -318,24 +319,6 @@ class MethodContext : public Hosted<host::MethodContext> {
         const auto& codes = host_->script().responseCodes;
         const auto it = codes.find(command);
         return it == codes.end() ? 0 : it->second;
-    }
-
-    // The text of a response code from the command definitions the host holds.
-    std::u16string responseText(std::int16_t command, std::uint8_t code) {
-        for (const auto& name : host_->names(host::kCommandKind)) {
-            auto* cmd = dynamic_cast<Command*>(host_->computed(host::kCommandKind, name).get());
-            if (cmd == nullptr || cmd->number != command) {
-                continue;
-            }
-            auto* list = dynamic_cast<ResponseCodeList*>(cmd->responseCodes.get());
-            for (const auto& rc : list != nullptr ? list->items : decltype(list->items){}) {
-                auto* c = static_cast<ResponseCode*>(rc.get());
-                if (c->value == code) {
-                    return std::u16string(text::pick(c->description, host_->language));
-                }
-            }
-        }
-        return u"Response code " + host::fromUtf8(std::to_string(code));
     }
 
     void checked() {

@@ -588,37 +588,77 @@ function drawTrend() {
 
 // ---- data set ----
 
+// The values a person changed in the text since it was uploaded or loaded are edits made on
+// purpose: they are marked so, and the server writes them; a value still marked "not read" is
+// never written.
+function markEdits(doc, original) {
+  const before = (original && original.values) || {};
+  for (const [name, entry] of Object.entries(doc.values || {})) {
+    const was = before[name];
+    if (entry && typeof entry === "object" && entry.value !== null && entry.origin !== "edited" &&
+        (!was || JSON.stringify(was.value) !== JSON.stringify(entry.value))) {
+      doc.values[name] = { value: entry.value, origin: "edited" };
+    }
+  }
+  return doc;
+}
+
 function showDataSet() {
   const out = el("div", { id: "dataset-report" });
   const text = el("textarea", { id: "dataset-text", rows: 16, spellcheck: "false" });
+  let original = null;
+  const notReadTable = (rows) => rows.length ? el("table", { class: "refusals", id: "dataset-not-read" }, el("tbody", {},
+    el("tr", {}, el("th", {}, "not read"), el("th", {}, "why")),
+    rows.map(([name, why]) => el("tr", {}, el("td", {}, name), el("td", {}, why))))) : null;
   const upload = el("button", { id: "upload", onclick: async () => {
     fill(out, "…");
     try {
       const doc = await api("/api/upload");
+      original = doc;
       text.value = JSON.stringify(doc, null, 2);
       const url = URL.createObjectURL(new Blob([text.value + "\n"], { type: "application/json" }));
-      fill(out, `${Object.keys(doc.values).length} values uploaded · `,
-        el("a", { href: url, download: `${(doc.device || "tessaro").trim() || "tessaro"}.json` }, "save as file"));
+      const missing = Object.entries(doc.values).filter(([, v]) => v.origin === "not read").map(([n, v]) => [n, v.reason]);
+      const tag = ((doc.device && doc.device.tag) || "tessaro").trim() || "tessaro";
+      fill(out, `${Object.keys(doc.values).length - missing.length} values uploaded · `,
+        el("a", { href: url, download: `${tag}.json` }, "save as file"),
+        missing.length ? el("p", { class: "bad" }, `${missing.length} variables could not be read; a download leaves them alone:`) : null,
+        notReadTable(missing));
     } catch (e) { fill(out, el("span", { class: "bad" }, e.message)); }
   } }, "Upload from device");
   const file = el("input", { type: "file", accept: ".json,application/json", onchange: async (e) => {
-    if (e.target.files[0]) text.value = await e.target.files[0].text();
+    if (!e.target.files[0]) return;
+    text.value = await e.target.files[0].text();
+    try { original = JSON.parse(text.value); } catch { original = null; }
   } });
+  const send = async (doc, toOther) => {
+    const r = await api("/api/download" + (toOther ? "?to_other_device=1" : ""), { body: doc });
+    fill(out,
+      r.aborted ? el("p", { class: "bad" }, "Download stopped: " + r.aborted) : el("p", { class: "good" }, `${r.written.length} variables written`),
+      r.refusals.length ? el("table", { class: "refusals" }, el("tbody", {},
+        el("tr", {}, el("th", {}, "variable"), el("th", {}, "command"), el("th", {}, "response")),
+        r.refusals.map((f) => el("tr", {}, el("td", {}, f.variable), el("td", {}, f.command), el("td", {}, `${f.code}: ${f.text}`))))) : null,
+      r.skipped.length ? el("table", { class: "refusals", id: "dataset-skipped" }, el("tbody", {},
+        el("tr", {}, el("th", {}, "skipped"), el("th", {}, "why")),
+        r.skipped.map((k) => el("tr", {}, el("td", {}, k.variable), el("td", {}, k.reason))))) : null);
+  };
   const download = el("button", { id: "download", onclick: async () => {
     let doc;
     try { doc = JSON.parse(text.value); } catch (e) { fill(out, el("span", { class: "bad" }, "no JSON: " + e.message)); return; }
+    markEdits(doc, original);
     fill(out, "…");
     try {
-      const r = await api("/api/download", { body: doc });
-      fill(out,
-        r.aborted ? el("p", { class: "bad" }, "Download stopped: " + r.aborted) : el("p", { class: "good" }, `${r.written.length} variables written`),
-        r.refusals.length ? el("table", { class: "refusals" }, el("tbody", {},
-          el("tr", {}, el("th", {}, "variable"), el("th", {}, "command"), el("th", {}, "response")),
-          r.refusals.map((f) => el("tr", {}, el("td", {}, f.variable), el("td", {}, f.command), el("td", {}, `${f.code}: ${f.text}`))))) : null);
-    } catch (e) { fill(out, el("span", { class: "bad" }, e.message)); }
+      await send(doc, false);
+    } catch (e) {
+      if (e.status === 409 && e.message.includes("uploaded from another device") &&
+          window.confirm(e.message + "\n\nWrite this data set to the connected device anyway?")) {
+        try { await send(doc, true); } catch (e2) { fill(out, el("span", { class: "bad" }, e2.message)); }
+        return;
+      }
+      fill(out, el("span", { class: "bad" }, e.message));
+    }
   } }, "Download to device");
   fill($("#main"), el("h2", {}, t("dataset")),
-    el("p", {}, "The data set as tessaro-dd upload writes it. The download runs the download hooks around the writes and lists every write the device refused."),
+    el("p", {}, "The data set as tessaro-dd upload writes it, with where each value came from. The download writes only values read from a device or changed here on purpose, runs the download hooks around the writes and lists every write the device refused and every value it skipped."),
     el("div", { class: "buttons" }, upload, file, download), text, out);
 }
 

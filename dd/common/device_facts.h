@@ -7,6 +7,12 @@
 
 namespace dd {
 
+// The device this description is made for, as command 0 names it: a host picks a description by
+// manufacturer id, device type and device revision.
+inline constexpr std::int32_t kManufacturerId = 17;
+inline constexpr std::int32_t kDeviceType = 7;
+inline constexpr std::int32_t kDeviceRevision = 7;
+
 // The software numbers the device reports in instr_and_softw_no: version 7.1 is 6571, version
 // 7.2 is 6572; any number below 6571 is version 7.0.
 inline constexpr std::int32_t kVersion71 = 6571;

@@ -197,7 +197,7 @@ inline constexpr std::array<Row, 126> kVariables{
              u"Firmennamen, der für die Fertigung dieses Feldgeräts verantwortlich ist.|kt|me-ka- "
              u"sikibetu ko-do - kono fwi-rudodebaisuno seizouni sekininnwo motu me-ka- "
              u"(tuuzyou kaisyamei) wo simesimasu.",
-         .defaultValue = 17,
+         .defaultValue = kManufacturerId,
          .entries = kManufacturerIdEntries},
      {.name = u"device_type",
          .type = kEnumerated,
@@ -212,7 +212,7 @@ inline constexpr std::array<Row, 126> kVariables{
                  u"veröffentlichte Modellnummer, die innerhalb eines Herstellers eindeutig "
                  u"ist.|kt|moderu - fwi-rudodebaisuno syuruiwo simesimasu. tuuzyouha me-ka- goto "
                  u"ni yuiitu na katabann desu.",
-         .defaultValue = 7,
+         .defaultValue = kDeviceType,
          .entries = kDeviceTypeEntries},
      {.name = u"request_preambles",
          .type = kUnsignedInteger,
@@ -260,7 +260,7 @@ inline constexpr std::array<Row, 126> kVariables{
                  u"disukuripusyonnno rebizyonn.",
          .display = u"%G",
          .edit = u"%G",
-         .ranges = {{{.min = i2(7), .max = i2(7)}}}},
+         .ranges = {{{.min = i2(kDeviceRevision), .max = i2(kDeviceRevision)}}}},
      {.name = u"software_revision",
          .type = kUnsignedInteger,
          .size = 1,

@@ -448,11 +448,30 @@ TEST(BrowserDataSet, UploadThenDownloadWithTheHooks) {
     Served served(true);
     const Json data = served.get("/api/upload");
     ASSERT_TRUE(data["values"].contains("lower_range_value"));
-    EXPECT_EQ(data["device"], "TESSARO");
+    EXPECT_EQ(data["device"]["tag"], "TESSARO");
+    EXPECT_EQ(data["values"]["lower_range_value"]["origin"], "device");
     const Json report = served.post("/api/download", data);
     EXPECT_FALSE(report.contains("aborted")) << report;
     EXPECT_FALSE(report["written"].empty());
     EXPECT_TRUE(report["refusals"].empty()) << report;
+    EXPECT_TRUE(report["skipped"].empty()) << report;
+
+    // A value the upload could not read is named, never written.
+    Json notRead = data;
+    notRead["values"]["pressure_damping"] = {
+        {"value",  nullptr   },
+        {"origin", "not read"},
+        {"reason", "refused" }
+    };
+    const Json skipped = served.post("/api/download", notRead);
+    ASSERT_EQ(skipped["skipped"].size(), 1U) << skipped;
+    EXPECT_EQ(skipped["skipped"][0]["variable"], "pressure_damping");
+
+    // Another device of the same type takes it only when asked.
+    Json other = data;
+    other["device"]["device_id"] = 7;
+    served.post("/api/download", other, 409);
+    EXPECT_FALSE(served.post("/api/download?to_other_device=1", other)["written"].empty());
     served.post("/api/download",
                 {
                     {"values", {{"no_such_variable", 1}}}

@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -221,6 +223,90 @@ TEST(CommandLine, ServeWithoutItsServerProgramNamesIt) {
     EXPECT_NE(out.output.find("the device browser needs " + (folder / "tessaro-dd-serve").string()),
               std::string::npos)
         << out.output;
+}
+
+// A data set names the device it came from and where each value came from; a download writes
+// only to that device (or, when asked, another of its type) and nothing from a file that is
+// not a whole data set.
+TEST(CommandLine, DataSetFilesNameTheirDeviceAndDownloadsCheckIt) {
+    if (cli::kToolPath == nullptr) {
+        GTEST_SKIP() << "tessaro-dd is not built";
+    }
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("tessaro-dd-dataset-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string uploaded = (folder / "uploaded.json").string();
+    const Outcome up = runTool({"upload", "--out", uploaded, "--device", "sim"});
+    ASSERT_EQ(up.code, 0) << up.output;
+    std::ifstream in(uploaded);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_NE(text.find(R"("device_revision": 7)"), std::string::npos) << text;
+    ASSERT_NE(text.find(R"("origin": "device")"), std::string::npos) << text;
+
+    // The uploaded file with one text replaced by another.
+    const auto variant = [&](const std::string& name, const std::string& from,
+                             const std::string& to) {
+        std::string changed = text;
+        const auto at = changed.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) {
+            changed.replace(at, from.size(), to);
+        }
+        const std::string path = (folder / name).string();
+        std::ofstream(path) << changed;
+        return path;
+    };
+    const std::string otherType = variant("type.json", R"("device_type": 7,
+    "device_revision": 7,
+    "device_id")",
+                                          R"("device_type": 9,
+    "device_revision": 7,
+    "device_id")");
+    const std::string otherDevice =
+        variant("device.json", R"("device_id": 662316)", R"("device_id": 662317)");
+    const std::string notRead = variant(
+        "notread.json", R"("pressure_damping": {
+      "value": 0.0,
+      "origin": "device",
+      "command": 15,
+      "response": 0
+    })",
+        R"("pressure_damping": {"value": null, "origin": "not read", "reason": "refused"})");
+    const std::string cut = (folder / "cut.json").string();
+    std::ofstream(cut) << text.substr(0, text.size() / 2);
+    const std::string old = (folder / "old.json").string();
+    std::ofstream(old) << R"({"device": "TESSARO", "values": {"pressure_damping": 0}})";
+
+    expectAll({
+        {{"download", uploaded, "--device", "sim"},                         0, "variables written"                                                 },
+        {{"download", otherType, "--device", "sim"},
+         1,                                                                    "made for manufacturer id 17, device type 9, device revision 7"     },
+        {{"download", otherType, "--device", "sim"},
+         1,                                                                    "the device is manufacturer id 17, device type 7, device revision 7"},
+        {{"download", otherDevice, "--device", "sim"},                      1, "--to-other-device writes it"                                       },
+        {{"download", otherDevice, "--device", "sim", "--to-other-device"}, 0, "variables written"                                                 },
+        {{"download", notRead, "--device", "sim"},                          1, "skipped: pressure_damping (refused)"                               },
+        {{"download", cut, "--device", "sim"},                              2, "cut short"                                                         },
+        {{"download", old, "--device", "sim"},                              2, "older tessaro-dd"                                                  },
+    });
+    std::filesystem::remove_all(folder);
+}
+
+// A read of several variables sends each command once, and the simulated Tessaro says it is the
+// device revision the description is made for.
+TEST(CommandLine, ReadsShareACommandAndTheSimulatorIsRevisionSeven) {
+    const Outcome read =
+        runTool({"read", "tag", "descriptor", "date", "--device", "sim", "--verbose"});
+    ASSERT_EQ(read.code, 0) << read.output;
+    std::size_t sends = 0;
+    for (auto at = read.output.find("-> command 13 "); at != std::string::npos;
+         at = read.output.find("-> command 13 ", at + 1)) {
+        ++sends;
+    }
+    EXPECT_EQ(sends, 1U) << read.output;
+    expectAll({
+        {{"identity", "--device", "sim"}, 0, "transmitter_revision: 7"},
+    });
 }
 
 } // namespace

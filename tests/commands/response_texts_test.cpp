@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "substitute/responses.h"
 #include "tests/commands/command_host.h"
 #include "text/localized_text.h"
 
@@ -101,6 +102,39 @@ TEST(ResponseTexts, TextsGivenWholeAreExact) {
     }
     // Commands 36 and 37 give code 14 different texts.
     EXPECT_EQ(text::defaultText(texts.at(u"set_pv_upper_range_value")[5]), u"Span too small");
+}
+
+} // namespace
+
+namespace {
+
+// What the host shows for a response code: the text the command's definition gives it, or the
+// meaning HART gives the code in every command; and whether the reply still carries the data.
+TEST(ResponseMeaning, TheDefinitionsTextElseTheUniversalMeaning) {
+    struct Case {
+        std::int16_t command;
+        std::uint8_t code;
+        std::u16string text;
+        bool carriesData;
+    };
+    const Case cases[] = {
+        {145, 8,   u"Set to nearest possible value", true }, // data-entry warning, defined
+        {145, 7,   u"In write protect mode",         false},
+        {36,  14,  u"Span too small",                true }, // miscellaneous warning
+        {144, 64,  u"Command not implemented",       false},
+        {144, 16,  u"Access restricted",             false},
+        {13,  32,  u"Device is busy",                false},
+        {13,  0,   u"No specific error",             true },
+        {144, 200, u"Response code 200",             false},
+    };
+    substitute::Host host;
+    host.load();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.command) + "/" + std::to_string(c.code));
+        const auto meaning = substitute::responseMeaning(host, c.command, c.code);
+        EXPECT_EQ(host::toUtf8(meaning.text), host::toUtf8(c.text));
+        EXPECT_EQ(meaning.carriesData, c.carriesData);
+    }
 }
 
 } // namespace

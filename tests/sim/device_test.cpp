@@ -89,7 +89,19 @@ INSTANTIATE_TEST_SUITE_P(
         CodeCase{"burst command", 108, {48}, nullptr, 0, 2, 2},
         CodeCase{"fixed current in multidrop", 40, floatBytes(12.0F), "polling_address", 3, 11, 2},
         CodeCase{"zero outside the sensor", 43, {}, "sensor_upper_limit", 0.5, 9, 2},
-        CodeCase{"range point below the sensor", 37, {}, "sensor_lower_limit", 2.0, 10, 2}));
+        CodeCase{"range point below the sensor", 37, {}, "sensor_lower_limit", 2.0, 10, 2},
+        // 145 parameters 1 and 2 are the lower and upper range values (sensor -0.1 to 4 MPa,
+        // range 0 to 4, minimum span 0.04); 237 is the unit MPa.
+        CodeCase{"lower range value above the sensor", 145, join({1, 237}, floatBytes(1000.0F)),
+                 nullptr, 0, 3, 2},
+        CodeCase{"lower range value below the sensor", 145, join({1, 237}, floatBytes(-1.0F)),
+                 nullptr, 0, 4, 2},
+        CodeCase{"lower range value over the upper one", 145, join({1, 237}, floatBytes(3.99F)),
+                 nullptr, 0, 3, 2},
+        CodeCase{"upper range value under the lower one", 145, join({2, 237}, floatBytes(-0.05F)),
+                 nullptr, 0, 4, 2},
+        CodeCase{"range value within the sensor", 145, join({2, 237}, floatBytes(3.0F)), nullptr, 0,
+                 0, 2 + 1 + 1 + 4}));
 
 TEST(Device, AValueThatDoesNotFitItsItemIsTheDevicesOwnFault) {
     sim::Device device(live::definitions());
@@ -207,6 +219,46 @@ TEST(Device, GatewayRoutesByLongAddressAndStaysSilentForOthers) {
     EXPECT_EQ(host.value(u"tag").as<std::u16string>(), u"DEV2");
     link.setDevice(hart::Address::longForm({0x11, 0x07, 0, 0, 9}));
     EXPECT_THROW(link.read(u"tag"), hartlink::LinkError);
+}
+
+TEST(Device, Command11AtTheBroadcastAddressIsAnsweredByTheDeviceWithThatTag) {
+    sim::Gateway gateway;
+    for (std::uint32_t id = 1; id <= 3; ++id) {
+        auto& d = gateway.add(std::make_unique<sim::Device>(live::definitions(), id));
+        d.setValue("tag", hart::Value::ofText("DEV" + std::to_string(id)));
+    }
+    sim::LocalChannel channel(gateway.responder());
+    substitute::Host host;
+    host.load();
+    auto& link = host.attach(channel, hart::Address::longForm({0, 0, 0, 0, 0}));
+    host.setValue(u"tag", std::u16string(u"DEV2"));
+    EXPECT_EQ(link.send(11).responseCode, 0);
+    EXPECT_EQ(host.value(u"device_id").number(), 2);
+    // A tag nobody holds: every device stays silent.
+    host.setValue(u"tag", std::u16string(u"NOBODY"));
+    EXPECT_THROW(link.send(11), hartlink::LinkError);
+    // Any other command at the broadcast address is for nobody.
+    EXPECT_THROW(link.send(13), hartlink::LinkError);
+}
+
+TEST(Device, ZeroCorrectionIsKeptAsTheCorrectionValue) {
+    sim::Device device(live::definitions());
+    device.clock = [] { return 0.0; };
+    ASSERT_EQ(device.answer(request(device, 145, join({149, 237}, floatBytes(0.25F))))->bytes[0],
+              0);
+    const auto reply = device.answer(request(device, 144, {150}));
+    ASSERT_TRUE(reply.has_value());
+    ASSERT_EQ(reply->bytes[0], 0);
+    EXPECT_FLOAT_EQ(device.value("zero_correction_value").number, 0.25F);
+}
+
+TEST(Device, InPressurePercentModeThePvIsInPercent) {
+    sim::Device device(live::definitions());
+    device.clock = [] { return 0.0; };
+    ASSERT_EQ(device.number("linearisation_mode"), 243); // the factory mode
+    const auto reply = device.answer(request(device, 1));
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->bytes[2], 57); // "%", not 253 "Special"
 }
 
 } // namespace

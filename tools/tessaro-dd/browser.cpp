@@ -15,6 +15,7 @@
 #include "substitute/dataset.h"
 #include "substitute/live_link.h"
 #include "substitute/method_context.h"
+#include "substitute/responses.h"
 #include "tree.h"
 #include "values.h"
 

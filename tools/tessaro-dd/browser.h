@@ -57,7 +57,10 @@ class DeviceBrowser {
     // The data set as `tessaro-dd upload` writes it.
     Json upload();
     // Downloads a data set document with the download hooks around the writes.
-    Json download(const nlohmann::json& document, const std::string& language);
+    // A data set uploaded from another device of the same type is written only with
+    // `toOtherDevice`.
+    Json download(const nlohmann::json& document, const std::string& language,
+                  bool toOtherDevice = false);
     // Samples of PV, current and percent of range from sequence number `since` on; the first
     // call starts the sampling (10 per second, the last hour kept).
     Json trend(std::uint64_t since);

@@ -204,7 +204,7 @@ BrowserServer::BrowserServer(DeviceBrowser& browser, std::string token)
             impl_->guarded([&b](const httplib::Request& req) { return b.status(language(req)); }));
     srv.Get("/api/upload", impl_->guarded([&b](const httplib::Request&) { return b.upload(); }));
     srv.Post("/api/download", impl_->guarded([&b](const httplib::Request& req) {
-        return b.download(body(req), language(req));
+        return b.download(body(req), language(req), req.get_param_value("to_other_device") == "1");
     }));
     srv.Get("/api/trend", impl_->guarded([&b](const httplib::Request& req) {
         const auto since = parseInteger(req.get_param_value("since"));

@@ -8,6 +8,7 @@
 #include "substitute/dataset.h"
 #include "substitute/live_link.h"
 #include "substitute/method_context.h"
+#include "substitute/responses.h"
 #include "values.h"
 
 namespace tool {
@@ -159,14 +160,14 @@ Json DeviceBrowser::upload() {
         throw ApiError(409, "no device attached: start serve with --device to upload");
     }
     try {
-        const auto data = substitute::upload(*s_->host);
-        return dataSetDocument(*s_->host, data);
+        return dataSetDocument(substitute::upload(*s_->host));
     } catch (const std::runtime_error& e) {
         throw ApiError(502, std::string("device: ") + e.what());
     }
 }
 
-Json DeviceBrowser::download(const nlohmann::json& document, const std::string& language) {
+Json DeviceBrowser::download(const nlohmann::json& document, const std::string& language,
+                             bool toOtherDevice) {
     {
         const std::lock_guard run(s_->run.mutex);
         if (s_->run.running) {
@@ -178,16 +179,18 @@ Json DeviceBrowser::download(const nlohmann::json& document, const std::string& 
         throw ApiError(409, "no device attached: start serve with --device to download");
     }
     s_->host->language = utf16(language);
-    const auto saved = s_->host->values();
     substitute::DataSet data;
     try {
         data = readDataSet(*s_->host, document);
     } catch (const UsageError& e) {
-        s_->host->restoreValues(saved);
         throw ApiError(400, e.what());
     }
     try {
-        return downloadReport(substitute::download(*s_->host, data));
+        substitute::DownloadOptions how;
+        how.toOtherDevice = toOtherDevice;
+        return downloadReport(substitute::download(*s_->host, data, how));
+    } catch (const substitute::DataSetRefused& e) {
+        throw ApiError(409, std::string(e.what()) + "; nothing was written");
     } catch (const std::runtime_error& e) {
         throw ApiError(502, std::string("device: ") + e.what());
     }

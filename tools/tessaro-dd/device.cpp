@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "sim/responder.h"
 #include "substitute/dataset.h"
 #include "substitute/live_link.h"
+#include "substitute/responses.h"
 #include "verb.h"
 
 namespace tool {
@@ -136,6 +138,8 @@ struct DeviceVerbs::State {
     CLI::Option* pollingOption = nullptr;
     std::string longAddress;
     bool verbose = false;
+    bool forceDeviceSpecific = false;
+    bool toOtherDevice = false;
     hart::Address target; // the device the tool talks to, once attached
     int frameCommand = -1;
     int frameTransaction = -1;
@@ -178,7 +182,6 @@ struct DeviceVerbs::State {
 
     int readVerb() {
         auto h = host();
-        int status = 0;
         for (const auto& n : names) {
             const std::u16string name = utf16(n);
             if (!h->item(host::kVariableKind, name)) {
@@ -187,17 +190,29 @@ struct DeviceVerbs::State {
             if (h->link()->readRoute(name).command < 0) {
                 throw UsageError("no command reads \"" + n + "\"");
             }
-            const auto x = h->link()->read(name);
+        }
+        // One transaction per command (and index): a reply carries every variable it holds.
+        std::map<std::pair<std::int16_t, std::int16_t>, substitute::Exchange> reads;
+        int status = 0;
+        for (const auto& n : names) {
+            const std::u16string name = utf16(n);
+            const auto route = h->link()->readRoute(name);
+            const std::pair key{route.command, route.index.value_or(-1)};
+            auto it = reads.find(key);
+            if (it == reads.end()) {
+                it = reads.emplace(key, h->link()->read(name)).first;
+            }
             std::cout << n << " = " << shown(h->value(name));
-            report(*h, x, status);
+            report(*h, it->second, status);
         }
         return status;
     }
 
     void report(substitute::Host& h, const substitute::Exchange& x, int& status) {
+        const auto meaning = substitute::responseMeaning(h, x.command, x.responseCode);
         std::cout << "  (command " << int(x.command) << ", response " << int(x.responseCode) << ": "
-                  << utf8(substitute::responseText(h, x.command, x.responseCode)) << ")\n";
-        if (x.responseCode != 0 && x.responseCode != 8 && x.responseCode != 14) {
+                  << utf8(meaning.text) << ")\n";
+        if (!meaning.carriesData) {
             status = 1;
         }
     }
@@ -250,7 +265,8 @@ struct DeviceVerbs::State {
         if (terminal) {
             std::cerr << "\n";
         }
-        const auto doc = dataSetDocument(*h, data);
+        const auto doc = dataSetDocument(data);
+        const auto missing = data.notRead();
         if (file.empty()) {
             std::cout << doc.dump(2) << "\n";
         } else {
@@ -260,9 +276,19 @@ struct DeviceVerbs::State {
                 std::cerr << "tessaro-dd: cannot write " << file << "\n";
                 return 1;
             }
-            std::cout << data.size() << " values written to " << file << "\n";
+            std::cout << data.values.size() - missing.size() << " values written to " << file
+                      << "\n";
         }
-        return 0;
+        if (missing.empty()) {
+            return 0;
+        }
+        // The file keeps them, marked as not read, so that a download leaves them alone.
+        std::cerr << "tessaro-dd: " << missing.size() << " of " << data.values.size()
+                  << " variables could not be read from the device:\n";
+        for (const auto* v : missing) {
+            std::cerr << "  " << utf8(v->name) << ": " << utf8(v->reason) << "\n";
+        }
+        return 1;
     }
 
     int downloadVerb() {
@@ -275,11 +301,24 @@ struct DeviceVerbs::State {
         try {
             data = readDataSet(*h, nlohmann::json::parse(in));
         } catch (const nlohmann::json::exception& e) {
-            throw UsageError(file + " is no data set: " + e.what());
+            throw UsageError(file + " is no data set (cut short or not JSON): " + e.what());
         } catch (const UsageError& e) {
             throw UsageError(file + ": " + e.what());
         }
-        const auto report = substitute::download(*h, data);
+        substitute::DownloadReport report;
+        try {
+            substitute::DownloadOptions how;
+            how.toOtherDevice = toOtherDevice;
+            report = substitute::download(*h, data, how);
+        } catch (const substitute::DataSetRefused& e) {
+            const auto& device = h->link()->identity();
+            const bool otherOfSameType =
+                data.device.sameType(device) && data.device.deviceId != device.deviceId;
+            std::cerr << "tessaro-dd: " << file << ": " << e.what()
+                      << (otherOfSameType ? " (--to-other-device writes it)" : "")
+                      << "; nothing was written\n";
+            return 1;
+        }
         if (!report.aborted.empty()) {
             std::cout << "download stopped: " << utf8(report.aborted) << "\n";
             return 1;
@@ -289,7 +328,11 @@ struct DeviceVerbs::State {
             std::cout << "refused: " << utf8(r.variable) << " (command " << r.command
                       << ", response " << int(r.code) << ": " << utf8(r.text) << ")\n";
         }
-        return report.refusals.empty() ? 0 : 1;
+        for (const auto& skipped : report.skipped) {
+            std::cout << "skipped: " << utf8(skipped.variable) << " (" << utf8(skipped.reason)
+                      << ")\n";
+        }
+        return report.refusals.empty() && report.skipped.empty() ? 0 : 1;
     }
 
     int monitorVerb() {
@@ -437,6 +480,9 @@ DeviceVerbs::DeviceVerbs(Verbs& verbs, Options& options) : s_(std::make_unique<S
         "Talk to the device with this unique address (10 hex digits, e.g. "
         "11070A1B2C; the same as ?long=) instead of asking command 0 at the polling address");
     app.add_flag("--verbose", s_->verbose, "Show every HART frame in hex with its fields");
+    app.add_flag("--force-device-specific", s_->forceDeviceSpecific,
+                 "Send this description's own commands (128 to 253) even to a device of another "
+                 "type than the description is made for");
     s_->identity = verbs.find("identity");
     State& s = *s_;
     s.read = verbs.add("read", "Read variables from the device (--device)", [&s](CLI::App& verb) {
@@ -452,6 +498,9 @@ DeviceVerbs::DeviceVerbs(Verbs& verbs, Options& options) : s_(std::make_unique<S
     s.download = verbs.add("download", "Write a data set to the device, with its hooks (--device)",
                            [&s](CLI::App& verb) {
                                verb.add_option("FILE", s.file, "Data set from upload")->required();
+                               verb.add_flag("--to-other-device", s.toOtherDevice,
+                                             "Write a data set uploaded from another device of "
+                                             "the same type");
                            });
     s.monitor =
         verbs.add("monitor", "Poll PV, current and status (--device)", [&s](CLI::App& verb) {
@@ -473,6 +522,7 @@ DeviceVerbs::DeviceVerbs(Verbs& verbs, Options& options) : s_(std::make_unique<S
             const auto url = s_->resolve(url_);
             s_->target = url.address;
             auto& link = host.attach(s_->open(url), hart::Address::shortForm(0));
+            link.forceDeviceSpecific = s_->forceDeviceSpecific;
             if (s_->verbose) {
                 link.observer = [&link](const hart::Frame& frame, const hart::ItemList* layout) {
                     std::cerr << fields(frame, layout, link.numbers());
@@ -525,6 +575,9 @@ std::optional<int> DeviceVerbs::dispatch() {
         if (s_->monitor->parsed()) {
             return s_->monitorVerb();
         }
+    } catch (const substitute::ForeignDevice& e) {
+        std::cerr << "tessaro-dd: device: " << e.what() << " (--force-device-specific sends it)\n";
+        return 1;
     } catch (const hartlink::LinkError& e) {
         std::cerr << "tessaro-dd: device: " << e.what() << "\n";
         return 1;
