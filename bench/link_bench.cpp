@@ -189,7 +189,8 @@ void uploadCase(benchmark::State& state) {
     link.identify(0);
     std::size_t values = 0;
     for (auto _ : state) {
-        state.SetIterationTime(wallSeconds([&] { values = substitute::upload(host).values.size(); }));
+        state.SetIterationTime(
+            wallSeconds([&] { values = substitute::upload(host).values.size(); }));
     }
     state.counters["values"] = static_cast<double>(values);
 }
