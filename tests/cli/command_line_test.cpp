@@ -252,7 +252,7 @@ TEST(CommandLine, DataSetFilesNameTheirDeviceAndDownloadsCheckIt) {
         if (at != std::string::npos) {
             changed.replace(at, from.size(), to);
         }
-        const std::string path = (folder / name).string();
+        std::string path = (folder / name).string();
         std::ofstream(path) << changed;
         return path;
     };
