@@ -107,6 +107,7 @@ int SimulateVerb::serve() {
         options.address = endpoint.address;
         options.port = endpoint.port;
         options.capturePath = capture_;
+        options.log = [](const std::string& line) { std::cerr << "tessaro-dd: " << line << "\n"; };
         server = std::make_unique<hartlink::HartIpServer>(responder, options);
         server->start();
         std::cout << "serving " << devices_ << " simulated transmitter(s) on hartip://"
