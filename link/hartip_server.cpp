@@ -70,6 +70,11 @@ struct HartIpServer::Impl {
     std::atomic<std::size_t> sessions{0};
     std::thread thread;
 
+    std::atomic<std::size_t> failedAccepts{0};
+    std::optional<asio::steady_timer> acceptPause;
+    bool acceptPaused = false;  // waiting for acceptPause or a closed connection
+    bool acceptFailing = false; // reported to the log, not yet accepted again
+
     struct UdpSession {
         SessionState state;
         Clock::time_point lastSeen;
@@ -297,21 +302,65 @@ struct HartIpServer::Impl {
             timer.cancel();
             socket.shutdown(tcp::socket::shutdown_both, ignored);
             socket.close(ignored);
+            server.connectionClosed();
         }
     };
+
+    void say(const std::string& line) const {
+        if (options.log) {
+            options.log(line);
+        }
+    }
 
     void accept() {
         acceptor->async_accept([this](const asio::error_code& ec, tcp::socket socket) {
             if (ec == asio::error::operation_aborted) {
                 return;
             }
-            if (!ec) {
-                asio::error_code ignored;
-                socket.set_option(tcp::no_delay(true), ignored);
-                std::make_shared<Connection>(*this, std::move(socket))->start();
+            if (ec) {
+                acceptFailed(ec);
+                return;
             }
-            accept(); // a failed accept (too many files) must not end the server
+            if (acceptFailing) {
+                acceptFailing = false;
+                say("HART-IP server: accepting connections again");
+            }
+            asio::error_code ignored;
+            socket.set_option(tcp::no_delay(true), ignored);
+            std::make_shared<Connection>(*this, std::move(socket))->start();
+            accept();
         });
+    }
+
+    // A failed accept must not end the server, nor be tried again at once: what made it fail
+    // (no file descriptor left in the process or the system) lasts, and the client stays in
+    // the listen queue, so an immediate retry fails again and again at full processor load.
+    // Accepting pauses until a connection closes (which frees a descriptor) or a while has
+    // passed; the open sessions are served meanwhile.
+    void acceptFailed(const asio::error_code& ec) {
+        ++failedAccepts;
+        if (!acceptFailing) {
+            acceptFailing = true;
+            say("HART-IP server: cannot accept connections (" + ec.message() +
+                "); trying again every " + std::to_string(options.acceptRetry.count()) +
+                " ms and when a connection closes, open sessions are still served");
+        }
+        acceptPaused = true;
+        acceptPause->expires_after(options.acceptRetry);
+        acceptPause->async_wait([this](const asio::error_code& e) {
+            if (!e && acceptPaused) {
+                acceptPaused = false;
+                accept();
+            }
+        });
+    }
+
+    void connectionClosed() {
+        if (acceptPaused) {
+            acceptPaused = false;
+            acceptPause->cancel();
+            accept();
+        }
     }
 
     // --- UDP ---
@@ -429,6 +478,7 @@ struct HartIpServer::Impl {
             capture = std::make_unique<PcapWriter>(options.capturePath);
         }
         if (acceptor) {
+            acceptPause.emplace(io);
             accept();
         }
         if (udpSocket) {
@@ -461,6 +511,10 @@ std::uint16_t HartIpServer::udpPort() const {
 
 std::size_t HartIpServer::openSessions() const {
     return impl_->sessions.load();
+}
+
+std::size_t HartIpServer::failedAccepts() const {
+    return impl_->failedAccepts.load();
 }
 
 void HartIpServer::run() {

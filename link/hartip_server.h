@@ -2,11 +2,13 @@
 // that keeps sessions, answers session initiate, close and keep-alive, hands each
 // token-passing PDU to a Responder and sends back its reply frame. Any byte stream a client
 // sends ends in a NAK or a closed connection, never in a crash; every session ends at its
-// inactivity timer or when the client closes it.
+// inactivity timer or when the client closes it. A process out of file descriptors keeps
+// serving its open sessions and pauses accepting new connections.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stop_token>
 #include <string>
@@ -29,6 +31,12 @@ struct HartIpServerOptions {
     std::uint32_t connectionIdleMs = 10000;
     std::size_t maxSessions = 64;
     std::string capturePath; // when set, every message goes into this pcap file
+    // Called on the server's thread with one line for an operator: a condition that keeps the
+    // server from serving new clients, and its end.
+    std::function<void(const std::string&)> log;
+    // While accepting a connection fails (no file descriptor left), the server tries again after
+    // this pause or as soon as one of its connections closes.
+    std::chrono::milliseconds acceptRetry{250};
 };
 
 class HartIpServer {
@@ -42,6 +50,8 @@ class HartIpServer {
     [[nodiscard]] std::uint16_t tcpPort() const;
     [[nodiscard]] std::uint16_t udpPort() const;
     [[nodiscard]] std::size_t openSessions() const;
+    // Accepts that failed since the server started.
+    [[nodiscard]] std::size_t failedAccepts() const;
 
     void run();   // serves on the calling thread until stop()
     void start(); // serves on a background thread

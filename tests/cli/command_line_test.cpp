@@ -309,4 +309,110 @@ TEST(CommandLine, ReadsShareACommandAndTheSimulatorIsRevisionSeven) {
     });
 }
 
+// The simulator's state file holds a whole state or stays as it was: a save that fails exits 1
+// naming the file and why, a damaged file stops the start and is left for the user to look at,
+// and a save leaves no temporary file behind.
+TEST(CommandLine, SimulatorStateIsSavedWholeOrNotAtAll) {
+    if (cli::kToolPath == nullptr) {
+        GTEST_SKIP() << "tessaro-dd is not built";
+    }
+    namespace fs = std::filesystem;
+    const fs::path folder =
+        fs::temp_directory_path() / ("tessaro-dd-state-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const auto file = folder / "state.json";
+    const auto contentOf = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const auto names = [&] {
+        std::vector<std::string> out;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            out.push_back(entry.path().filename().string());
+        }
+        return out;
+    };
+    const std::vector<std::string> simulate = {"simulate",    "--listen", "127.0.0.1:0", "--state",
+                                               file.string(), "--for",    "0.1"};
+
+    // Saved, read back by the next start, nothing else left in the folder.
+    auto out = runTool(simulate);
+    EXPECT_EQ(out.code, 0) << out.output;
+    const std::string saved = contentOf(file);
+    EXPECT_NE(saved.find("\"variables\""), std::string::npos);
+    out = runTool(simulate);
+    EXPECT_EQ(out.code, 0) << out.output;
+    EXPECT_EQ(contentOf(file), saved);
+    EXPECT_EQ(names(), std::vector<std::string>{"state.json"});
+
+    // A damaged file is named with what is wrong with it, and left as it is.
+    struct Damaged {
+        const char* name;
+        std::string content;
+        std::string message;
+    };
+    const Damaged damaged[] = {
+        {"empty (killed while saving)", "",             "the state file " + file.string() + " is empty"},
+        {"cut short",                   saved.substr(0, saved.size() / 2),
+         "the state file " + file.string() + " is damaged"},
+        {"not a state",                             "{\"variables\": 5}",                               "the state file " + file.string() + " is damaged"                             },
+    };
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.name);
+        std::ofstream(file, std::ios::binary) << d.content;
+        out = runTool(simulate);
+        EXPECT_EQ(out.code, 1) << out.output;
+        EXPECT_NE(out.output.find("tessaro-dd: " + d.message), std::string::npos) << out.output;
+        EXPECT_EQ(out.output.find("serving"), std::string::npos) << out.output;
+        EXPECT_EQ(contentOf(file), d.content);
+    }
+
+    // Saves that fail: exit 1 with one line naming the file and the reason; the old state
+    // stays whole. A full disk (as a file size limit) fails the save at start; a folder
+    // removed while serving fails the save at the end.
+    std::ofstream(file, std::ios::binary) << saved;
+    const std::string shell = "/bin/sh";
+    std::vector<std::string> diskFull = {"-c", "trap '' XFSZ; ulimit -f 0; exec \"$0\" \"$@\"",
+                                         cli::kToolPath};
+    diskFull.insert(diskFull.end(), simulate.begin(), simulate.end());
+    out = runTool(diskFull, shell.c_str());
+    EXPECT_EQ(out.code, 1) << out.output;
+    EXPECT_NE(out.output.find("tessaro-dd: cannot save the simulated device's state: cannot "
+                              "write " +
+                              file.string() + ": writing failed: File too large"),
+              std::string::npos)
+        << out.output;
+    EXPECT_EQ(contentOf(file), saved);
+    EXPECT_EQ(names(), std::vector<std::string>{"state.json"});
+
+    const auto log =
+        fs::temp_directory_path() / ("tessaro-dd-state-" + std::to_string(::getpid()) + ".log");
+    out = runTool({"-c",
+                   "\"$0\" simulate --listen 127.0.0.1:0 --state \"$1/state.json\" --for 1 "
+                   ">\"$2\" 2>&1 & p=$!; "
+                   "while kill -0 $p && ! grep -q serving \"$2\"; do sleep 0.1; done; "
+                   "rm -r \"$1\"; "
+                   "wait $p; c=$?; cat \"$2\"; exit $c",
+                   cli::kToolPath, folder.string(), log.string()},
+                  shell.c_str());
+    fs::remove(log);
+    EXPECT_EQ(out.code, 1) << out.output;
+    EXPECT_NE(out.output.find("tessaro-dd: cannot save the simulated device's state: cannot "
+                              "write " +
+                              file.string() + ": cannot create a file in " + folder.string() +
+                              ": No such file or directory"),
+              std::string::npos)
+        << out.output;
+    EXPECT_EQ(out.output.find("stopped"), std::string::npos) << out.output;
+
+    // The data set of an upload goes the same way.
+    out = runTool({"upload", "--out", (folder / "data.json").string(), "--device", "sim"});
+    EXPECT_EQ(out.code, 1) << out.output;
+    EXPECT_NE(out.output.find("tessaro-dd: cannot write " + (folder / "data.json").string()),
+              std::string::npos)
+        << out.output;
+    fs::remove_all(folder);
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "atomic_file.h"
 #include "dataset_json.h"
 #include "describe.h"
 #include "link/connect.h"
@@ -344,10 +345,11 @@ struct DeviceVerbs::State {
         if (file.empty()) {
             std::cout << doc.dump(2) << "\n";
         } else {
-            std::ofstream out(file);
-            out << doc.dump(2) << "\n";
-            if (!out) {
-                std::cerr << "tessaro-dd: cannot write " << file << "\n";
+            // A data set that cannot be written whole leaves the file as it was.
+            try {
+                writeFileAtomically(file, doc.dump(2) + "\n");
+            } catch (const std::runtime_error& e) {
+                std::cerr << "tessaro-dd: " << e.what() << "\n";
                 return 1;
             }
             std::cout << data.values.size() - missing.size() << " values written to " << file

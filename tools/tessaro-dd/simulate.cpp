@@ -1,14 +1,18 @@
 #include "simulate.h"
 
+#include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
-#include <sstream>
 #include <stop_token>
 #include <thread>
 
+#include "atomic_file.h"
 #include "link/hartip_server.h"
 #include "link/serial.h"
 #include "link/signals.h"
@@ -43,14 +47,50 @@ Endpoint parseListen(const std::string& text) {
     return {address, static_cast<std::uint16_t>(port)};
 }
 
-std::string readFile(const std::string& path) {
+// Loads the device's state from `path` when the file is there. A file that cannot be read or
+// holds no state stops the start, and stays as it is for the user to look at: the simulator
+// would otherwise overwrite it with the factory state when it saves.
+void loadState(sim::Device& device, const std::string& path) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        return; // the first run: the factory state, saved there from now on
+    }
+    const auto cannotRead = [&](const std::string& why) {
+        return std::runtime_error("cannot read the state file " + path + ": " + why);
+    };
+    if (ec) {
+        throw cannotRead(ec.message());
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        throw cannotRead("not a regular file");
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        throw std::runtime_error("cannot read " + path);
+        throw cannotRead(std::strerror(errno));
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) {
+        throw cannotRead("reading failed");
+    }
+    const auto kept = " (left as it is; move it away to start from the factory state)";
+    if (text.empty()) {
+        throw std::runtime_error("the state file " + path + " is empty" + kept);
+    }
+    try {
+        device.load(text);
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error("the state file " + path + " is damaged" + kept + ": " + e.what());
+    }
+}
+
+void saveState(const sim::Device& device, const std::string& path) {
+    try {
+        writeFileAtomically(path, device.save());
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(std::string("cannot save the simulated device's state: ") +
+                                 e.what());
+    }
 }
 
 } // namespace
@@ -67,7 +107,8 @@ SimulateVerb::SimulateVerb(Verbs& verbs) {
                 ->check(CLI::Range(1, kMostDevices));
             verb.add_option("--capture", capture_, "Write the HART-IP traffic to FILE.pcap");
             verb.add_option("--state", state_,
-                            "Load the first device's state from FILE.json and save it on stop");
+                            "Load the first device's state from FILE.json and save it there "
+                            "at start and on stop");
             verb.add_option("--for", seconds_, "Stop after this many seconds (default: Ctrl-C)")
                 ->check(CLI::Range(0.0, 1e6));
         });
@@ -93,9 +134,10 @@ int SimulateVerb::serve() {
                                                   static_cast<std::uint8_t>(i % 64)));
     }
     if (!state_.empty()) {
-        if (std::ifstream(state_).good()) {
-            gateway.device(0).load(readFile(state_));
-        }
+        loadState(gateway.device(0), state_);
+        // Saved before serving, so that a file that cannot be written is found before any
+        // client changes the device.
+        saveState(gateway.device(0), state_);
     }
     const auto responder = gateway.responder();
 
@@ -107,6 +149,7 @@ int SimulateVerb::serve() {
         options.address = endpoint.address;
         options.port = endpoint.port;
         options.capturePath = capture_;
+        options.log = [](const std::string& line) { std::cerr << "tessaro-dd: " << line << "\n"; };
         server = std::make_unique<hartlink::HartIpServer>(responder, options);
         server->start();
         std::cout << "serving " << devices_ << " simulated transmitter(s) on hartip://"
@@ -133,7 +176,7 @@ int SimulateVerb::serve() {
         serial.join();
     }
     if (!state_.empty()) {
-        std::ofstream(state_, std::ios::binary) << gateway.device(0).save();
+        saveState(gateway.device(0), state_);
     }
     std::cout << "stopped\n";
     return 0;
