@@ -415,4 +415,55 @@ TEST(CommandLine, SimulatorStateIsSavedWholeOrNotAtAll) {
     fs::remove_all(folder);
 }
 
+// The device records from the command line: what the device verbs keep, and what a user reads
+// back; a change that cannot be recorded is not made.
+TEST(CommandLine, RecordsKeepDevicesVersionsAndEveryChange) {
+    if (cli::kToolPath == nullptr) {
+        GTEST_SKIP() << "tessaro-dd is not built";
+    }
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("tessaro-dd-records-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string records = "sqlite:" + (folder / "records.sqlite").string();
+    const std::string file = (folder / "data.json").string();
+    const std::string page = (folder / "report.html").string();
+    expectAll({
+        {{"upload", "--out", file, "--device", "sim", "--records", records},
+         0,                                                                             "kept as version 1"                                               },
+        {{"write", "pressure_damping=2.5", "--device", "sim", "--records", records},
+         0,                                                                             "pressure_damping = 2.5"                                          },
+        {{"download", file, "--device", "sim", "--records", records},                0, "variables written"                                               },
+        {{"devices", "--records", records},                                          0, "0A1B2C     TESSARO"                                              },
+        {{"history", "--records", records},
+         0,                                                                             "write pressure_damping: 0 -> 2.5  (command 34, response 0)  done"},
+        {{"history", "--records", records},                                          0, "download " + file + "  complete"                                 },
+        {{"history", "--records", records, "--user", "nobody-at-all"},               0, "no change recorded"                                              },
+        {{"history", "--records", records, "--device", "0A1B2C", "--since", "2000"},
+         0,                                                                             "write pressure_damping"                                          },
+        {{"versions", "--records", records, "--device", "TESSARO"},                  0, "2  "                                                             },
+        {{"diff", "1", "2", "--records", records},                                   0, "no variable differs"                                             },
+        {{"diff", "1", "--device", "sim", "--records", records},                     0, "against the device now (sim)"                                    },
+        {{"report", "--device", "0A1B2C", "--records", records, "--out", page},
+         0,                                                                             "report written to"                                               },
+        {{"versions", "--records", records, "--device", "NOBODY"},                   2, "know no device \"NOBODY\""                                       },
+        {{"devices", "--no-records"},                                                2, "not with --no-records"                                           },
+        {{"devices", "--no-records", "--records", records},                          2, "not both"                                                        },
+    });
+    std::ifstream in(page);
+    const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(html.find("<h1>Device report: 0A1B2C TESSARO</h1>"), std::string::npos);
+    EXPECT_NE(html.find("<td>SET OUTPUT DAMP.</td>"), std::string::npos) << html.substr(0, 2000);
+    EXPECT_NE(html.find("write pressure_damping: 0 -&gt; 2.5"), std::string::npos);
+
+    // Records that cannot be written: the change is not made, the device gets no write.
+    const Outcome refused = runTool({"write", "pressure_damping=3", "--device", "sim", "--verbose",
+                                     "--records", "sqlite:/proc/no-such/records.sqlite"});
+    EXPECT_EQ(refused.code, 1) << refused.output;
+    EXPECT_NE(refused.output.find("cannot be recorded, so it was not made"), std::string::npos)
+        << refused.output;
+    EXPECT_EQ(refused.output.find("-> command 34"), std::string::npos) << refused.output;
+    std::filesystem::remove_all(folder);
+}
+
 } // namespace

@@ -428,54 +428,14 @@ struct DeviceVerbs::State {
         } catch (const UsageError& e) {
             throw UsageError(source.empty() ? e.what() : source + ": " + e.what());
         }
-        // The download as one operation of the trail, each write recorded before it is made:
-        // a download that never ends shows as started, with the writes made so far.
         const auto device = recordDevice(*h, true);
-        std::optional<std::int64_t> operation;
-        std::map<std::u16string, std::int64_t> changes;
         substitute::DownloadOptions how;
         how.toOtherDevice = toOtherDevice;
-        if (device) {
-            auto& r = options.trail->records();
-            records::Change op;
-            op.user = Trail::user();
-            op.device = *device;
-            op.kind = "download";
-            op.variable = source;
-            op.status = "started";
-            try {
-                operation = r.begin(op);
-            } catch (const records::RecordsError& e) {
-                throw notRecorded(e);
-            }
-            how.beforeWrite = [&, dev = *device](const substitute::DataValue& v,
-                                                 std::int16_t command) {
-                records::Change c;
-                c.operation = operation;
-                c.user = Trail::user();
-                c.device = dev;
-                c.kind = "write";
-                c.variable = utf8(v.name);
-                c.after = shown(v.value);
-                c.command = command;
-                c.status = "pending";
-                changes[v.name] = r.begin(c);
-            };
-            how.afterWrite = [&](const substitute::DataValue& v, const substitute::Exchange& x) {
-                const bool done =
-                    substitute::responseMeaning(*h, x.command, x.responseCode).carriesData;
-                r.finish(changes.at(v.name), done ? "done" : "failed", std::nullopt,
-                         x.responseCode);
-            };
-        }
         substitute::DownloadReport report;
         try {
-            report = substitute::download(*h, data, how);
+            report = device ? recordedDownload(*h, data, how, *options.trail, *device, source)
+                            : substitute::download(*h, data, how);
         } catch (const substitute::DataSetRefused& e) {
-            if (operation) {
-                options.trail->records().finish(*operation, "refused", std::nullopt, std::nullopt,
-                                                e.what());
-            }
             const auto& connected = h->link()->identity();
             const bool otherOfSameType =
                 data.device.sameType(connected) && data.device.deviceId != connected.deviceId;
@@ -483,16 +443,8 @@ struct DeviceVerbs::State {
                       << (otherOfSameType ? " (--to-other-device writes it)" : "")
                       << "; nothing was written\n";
             return 1;
-        }
-        if (operation) {
-            auto& r = options.trail->records();
-            r.finish(*operation, report.aborted.empty() ? "complete" : "stopped", std::nullopt,
-                     std::nullopt,
-                     std::to_string(report.written.size()) + " written, " +
-                         std::to_string(report.refusals.size()) + " refused, " +
-                         std::to_string(report.skipped.size()) + " skipped" +
-                         (report.aborted.empty() ? "" : ": " + utf8(report.aborted)));
-            r.addVersion(versionOf(*device, "download", dataSetDocument(data).dump(), data));
+        } catch (const records::RecordsError& e) {
+            throw notRecorded(e);
         }
         if (!report.aborted.empty()) {
             std::cout << "download stopped: " << utf8(report.aborted) << "\n";

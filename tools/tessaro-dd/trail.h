@@ -7,6 +7,7 @@
 #include <string>
 
 #include "records/records.h"
+#include "substitute/dataset.h"
 #include "substitute/live_link.h"
 
 namespace tool {
@@ -35,6 +36,15 @@ class Trail {
     bool off_;
     std::unique_ptr<records::Records> records_;
 };
+
+// Downloads `data` as one operation of the trail, each write recorded before it is made and
+// finished with the device's answer, and keeps what was downloaded as a version. A download that
+// never ends (the process killed) shows as started, with the writes made so far. Throws
+// records::RecordsError when the operation cannot be recorded (nothing is written then), and what
+// substitute::download throws (a refused data set is recorded as refused).
+substitute::DownloadReport recordedDownload(substitute::Host& host, const substitute::DataSet& data,
+                                            substitute::DownloadOptions how, Trail& trail,
+                                            std::int64_t device, const std::string& source);
 
 // The default records: $XDG_DATA_HOME/tessaro-dd/records.sqlite (~/.local/share/... without it).
 std::string defaultRecordsUrl();
