@@ -15,26 +15,27 @@ struct Migration {
     std::vector<std::string_view> statements;
 };
 
-// clang-format off
 const Migration kMigrations[] = {
-    {1, {
-        "CREATE TABLE devices (id {id}, manufacturer INTEGER NOT NULL, device_type INTEGER NOT NULL, "
-        "device_revision INTEGER NOT NULL, device_id BIGINT NOT NULL, tag TEXT NOT NULL, "
-        "url TEXT NOT NULL, first_seen TEXT NOT NULL, last_seen TEXT NOT NULL, "
-        "UNIQUE (manufacturer, device_type, device_id))",
-        "CREATE TABLE versions (id {id}, device BIGINT NOT NULL REFERENCES devices(id), "
-        "time TEXT NOT NULL, kind TEXT NOT NULL, who TEXT NOT NULL, data TEXT NOT NULL, "
-        "value_count INTEGER NOT NULL, not_read INTEGER NOT NULL)",
-        "CREATE INDEX versions_by_device ON versions (device, id)",
-        "CREATE TABLE changes (id {id}, operation BIGINT, time TEXT NOT NULL, who TEXT NOT NULL, "
-        "device BIGINT NOT NULL REFERENCES devices(id), kind TEXT NOT NULL, variable TEXT NOT NULL, "
-        "before_value TEXT, after_value TEXT, command INTEGER, response INTEGER, "
-        "status TEXT NOT NULL, detail TEXT NOT NULL, finished TEXT NOT NULL)",
-        "CREATE INDEX changes_by_device ON changes (device, id)",
-        "CREATE INDEX changes_by_time ON changes (time)",
-    }},
+    {1,
+     {
+         R"(CREATE TABLE devices (id {id}, manufacturer INTEGER NOT NULL,
+              device_type INTEGER NOT NULL, device_revision INTEGER NOT NULL,
+              device_id BIGINT NOT NULL, tag TEXT NOT NULL, url TEXT NOT NULL,
+              first_seen TEXT NOT NULL, last_seen TEXT NOT NULL,
+              UNIQUE (manufacturer, device_type, device_id)))",
+         R"(CREATE TABLE versions (id {id}, device BIGINT NOT NULL REFERENCES devices(id),
+              time TEXT NOT NULL, kind TEXT NOT NULL, who TEXT NOT NULL, data TEXT NOT NULL,
+              value_count INTEGER NOT NULL, not_read INTEGER NOT NULL))",
+         R"(CREATE INDEX versions_by_device ON versions (device, id))",
+         R"(CREATE TABLE changes (id {id}, operation BIGINT, time TEXT NOT NULL,
+              who TEXT NOT NULL, device BIGINT NOT NULL REFERENCES devices(id),
+              kind TEXT NOT NULL, variable TEXT NOT NULL, before_value TEXT, after_value TEXT,
+              command INTEGER, response INTEGER, status TEXT NOT NULL, detail TEXT NOT NULL,
+              finished TEXT NOT NULL))",
+         R"(CREATE INDEX changes_by_device ON changes (device, id))",
+         R"(CREATE INDEX changes_by_time ON changes (time))",
+     }},
 };
-// clang-format on
 
 std::string withKey(std::string_view sql, Dialect dialect) {
     std::string out(sql);
