@@ -447,6 +447,8 @@ TEST(CommandLine, RecordsKeepDevicesVersionsAndEveryChange) {
         {{"report", "--device", "0A1B2C", "--records", records, "--out", page},
          0,                                                                             "report written to"                                               },
         {{"versions", "--records", records, "--device", "NOBODY"},                   2, "know no device \"NOBODY\""                                       },
+        {{"scan", "sim", "--records", records, "--last-polling", "2"},
+         0,                                                                             "polling address 0: 0A1B2C TESSARO (manufacturer id 17"           },
         {{"devices", "--no-records"},                                                2, "not with --no-records"                                           },
         {{"devices", "--no-records", "--records", records},                          2, "not both"                                                        },
     });

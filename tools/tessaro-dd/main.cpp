@@ -252,7 +252,8 @@ int run(int argc, char** argv) {
             (rest.empty() ? std::string("a verb is required")
                           : "unknown verb \"" + rest.front() + "\"") +
             " (identity, list, show, journal, tree, run, read, write, upload, download, monitor, "
-            "frame, simulate, serve, devices, history, versions, diff, report; --help for more)");
+            "frame, simulate, serve, devices, history, versions, diff, report, scan; --help for "
+            "more)");
     }
     if (const auto rest = app.remaining(); !rest.empty()) {
         throw tool::UsageError("unexpected argument \"" + rest.front() + "\"");

@@ -16,6 +16,7 @@
 #include "dataset_json.h"
 #include "link/connect.h"
 #include "records/records.h"
+#include "sim/responder.h"
 #include "substitute/dataset.h"
 #include "substitute/method_context.h"
 #include "trail.h"
@@ -139,6 +140,9 @@ struct RecordsVerbs::State {
     CLI::App* versions = nullptr;
     CLI::App* diff = nullptr;
     CLI::App* report = nullptr;
+    CLI::App* scan = nullptr;
+    std::string scanUrl;
+    int lastPolling = 63;
     std::string since;
     std::string user;
     std::vector<std::int64_t> compared;
@@ -356,6 +360,60 @@ struct RecordsVerbs::State {
         return 0;
     }
 
+    // Asks command 0 at every polling address behind the URL and records each device that
+    // answers, with its tag.
+    int scanVerb() {
+        auto& r = records();
+        std::unique_ptr<sim::LocalSimulator> simulator;
+        std::unique_ptr<hartlink::Channel> channel;
+        hartlink::Channel* to = nullptr;
+        const auto url = hartlink::parseDeviceUrl(scanUrl);
+        if (url.transport == hartlink::DeviceUrl::Transport::Simulated) {
+            simulator = std::make_unique<sim::LocalSimulator>();
+            to = &simulator->channel;
+        } else {
+            channel = hartlink::connect(url);
+            to = channel.get();
+        }
+        auto host = openHost(offline());
+        auto& link = host->attach(*to, hart::Address::shortForm(0));
+        int found = 0;
+        for (int polling = 0; polling <= lastPolling; ++polling) {
+            try {
+                if (link.identify(static_cast<std::uint8_t>(polling)).responseCode != 0) {
+                    continue;
+                }
+            } catch (const hartlink::LinkError&) {
+                continue; // nobody at this address
+            } catch (const hart::CodecError&) {
+                continue;
+            }
+            host->setValue(u"tag", std::u16string());
+            try {
+                link.send(13); // the tag, for the record
+            } catch (const std::exception&) {
+                // a device that does not tell its tag is recorded without one
+            }
+            const host::Variant& tag = host->value(u"tag").deref();
+            const std::u16string tagText =
+                tag.holds<std::u16string>() ? tag.as<std::u16string>() : std::u16string();
+            const auto& id = link.identity();
+            records::DeviceSeen d;
+            d.manufacturer = id.manufacturer;
+            d.deviceType = id.deviceType;
+            d.deviceRevision = id.deviceRevision;
+            d.deviceId = id.deviceId;
+            d.tag = utf8(tagText);
+            d.url = records::redacted(scanUrl) + "?poll=" + std::to_string(polling);
+            r.seen(d);
+            ++found;
+            std::cout << "polling address " << polling << ": " << hexId(id.deviceId) << " " << d.tag
+                      << " (" << sub::describe(id) << ")\n";
+        }
+        std::cout << found << " device(s) found and recorded\n";
+        return 0;
+    }
+
     // Prints the page to PDF through headless Chromium, where it is installed.
     int printPdf(const std::string& htmlFile, bool removeHtml) {
         const char* chromium = std::getenv("TESSARO_CHROMIUM");
@@ -408,6 +466,13 @@ RecordsVerbs::RecordsVerbs(Verbs& verbs, Options& options) : s_(std::make_unique
             verb.add_option("--out", s.out, "Write the page to FILE.html");
             verb.add_option("--pdf", s.pdf, "Print it to FILE.pdf (headless chromium)");
         });
+    s.scan =
+        verbs.add("scan", "Find the devices behind a URL and record them", [&s](CLI::App& verb) {
+            verb.add_option("URL", s.scanUrl, "sim, hartip://HOST[:PORT], ...")->required();
+            verb.add_option("--last-polling", s.lastPolling,
+                            "Ask polling addresses 0 to N (default 63)")
+                ->check(CLI::Range(0, 63));
+        });
 }
 
 RecordsVerbs::~RecordsVerbs() = default;
@@ -428,6 +493,9 @@ std::optional<int> RecordsVerbs::dispatch(const std::string& device) {
         }
         if (s_->report->parsed()) {
             return s_->reportVerb(device);
+        }
+        if (s_->scan->parsed()) {
+            return s_->scanVerb();
         }
     } catch (const records::RecordsError& e) {
         std::cerr << "tessaro-dd: " << e.what() << "\n";
