@@ -784,6 +784,8 @@ async function start() {
     fill($("#main"), el("p", { class: "bad" }, e.message));
     return;
   }
+  // What could not be read at connect: pages may show values the device did not give.
+  if (state.identity.connect) alertBox(state.identity.connect.join("\n"));
   refreshStatus();
   findRunningMethod();
   state.statusTimer = setInterval(() => {
