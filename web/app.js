@@ -415,6 +415,9 @@ async function runMethod(name, label) {
   openMethodDialog(name, label);
 }
 
+// The last run a person has closed the end of, for this start of the server.
+const seenRunKey = "tessaro-seen-run-" + token;
+
 // The dialog of the method that runs on the server, whoever started it: its steps, Abort and
 // its end.
 function openMethodDialog(name, label) {
@@ -435,12 +438,14 @@ function openMethodDialog(name, label) {
 }
 
 // A method runs on the server until it ends: a page opened (or reloaded, or in another tab)
-// while one runs shows its dialog at the step it waits at.
-async function findRunningMethod() {
+// while one runs shows its dialog at the step it waits at. A page opened after a run was
+// aborted because nobody answered shows that end until someone closes it.
+async function findRunningMethod(opening = false) {
   if ($("#dialog")) return;
   let s;
   try { s = await api("/api/method"); } catch (e) { return; }
-  if (s.running && !$("#dialog")) openMethodDialog(s.method, s.label);
+  const unseenTimeout = opening && s.timedOut && !s.running && localStorage.getItem(seenRunKey) !== String(s.run);
+  if ((s.running || unseenTimeout) && !$("#dialog")) openMethodDialog(s.method, s.label);
 }
 
 const minutes = (seconds) => `${Math.floor(seconds / 60)}:${String(Math.floor(seconds % 60)).padStart(2, "0")}`;
@@ -504,6 +509,7 @@ async function pollMethod() {
     fill(idle);
     dialog.querySelector(".log").open = true;
     fill(dialog.querySelector(".buttons"), el("button", { class: "close", onclick: () => {
+      localStorage.setItem(seenRunKey, String(s.run));
       dialog.remove();
       route();
     } }, t("close")));
@@ -787,7 +793,7 @@ async function start() {
   // What could not be read at connect: pages may show values the device did not give.
   if (state.identity.connect) alertBox(state.identity.connect.join("\n"));
   refreshStatus();
-  findRunningMethod();
+  findRunningMethod(true);
   state.statusTimer = setInterval(() => {
     if (state.identity.live) refreshStatus();
     findRunningMethod(); // one started in another tab, or found again after a lost connection

@@ -599,7 +599,9 @@ TEST(BrowserMethod, AStepLeftWithoutAnswerAbortsTheRunThroughItsAbortMethods) {
     served.post("/api/method/run", {
                                        {"name", "automatic_4mA"}
     });
-    EXPECT_FALSE(served.step()["timedOut"].get<bool>());
+    const Json next = served.step();
+    EXPECT_FALSE(next["timedOut"].get<bool>());
+    EXPECT_EQ(next["run"], state["run"].get<std::uint64_t>() + 1);
     served.post("/api/method/abort", Json::object());
     served.ended();
 }

@@ -302,6 +302,15 @@ class Walk:
         assert self.ended() == "aborted"
         assert "Nobody answered" in self.css("#dialog .step p.bad").text
         assert self.value("switch_sim") == 0
+        # A page opened later says so too, until someone closes that end.
+        self.d.refresh()
+        assert self.ended() == "aborted"
+        assert "Nobody answered" in self.css("#dialog .step p.bad").text
+        self.click("#dialog button.close")
+        self.d.refresh()
+        self.page("menu_Simulation")
+        time.sleep(1.5)  # a periodic look for a running method has passed
+        assert not self.d.find_elements(By.ID, "dialog")
 
     def layout(self, width, height):
         """Nothing lies right of the viewport; the menu, the dialog and the trend fit."""

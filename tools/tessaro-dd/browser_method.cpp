@@ -258,6 +258,7 @@ Json DeviceBrowser::startMethod(const std::string& name, const std::string& lang
         run.abortRequested = false;
         run.timedOut = false;
         run.undone = false;
+        ++run.number;
         run.method = name;
         run.label = label;
         run.error.clear();
@@ -315,6 +316,7 @@ Json DeviceBrowser::methodState() {
     auto& run = s_->run;
     const std::lock_guard lock(run.mutex);
     Json j{
+        {"run",              run.number                                          },
         {"running",          run.running                                         },
         {"ended",            run.ended                                           },
         {"aborted",          run.aborted                                         },

@@ -49,6 +49,7 @@ struct MethodRun {
     std::string label;
     std::string error;
     std::uint64_t steps = 0;
+    std::uint64_t number = 0; // of the run, counted from 1 since the start of the server
     std::optional<MethodStep> step;
     std::optional<nlohmann::json> answer;
     Json log = Json::array();
