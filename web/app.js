@@ -86,6 +86,8 @@ async function loadIdentity() {
   state.identity = id;
   const header = $("#header");
   fill(header,
+    el("button", { id: "menu-toggle", type: "button", "aria-controls": "nav",
+      onclick: () => document.body.classList.toggle("nav-open") }, "☰ Menu"),
     el("img", { src: id.deviceIcon, alt: "", class: "icon" }),
     el("div", { class: "title" },
       el("div", { class: "device" }, id.deviceName),
@@ -95,7 +97,8 @@ async function loadIdentity() {
       el("div", {}, id.longAddress ? "long address " + id.longAddress : "")),
     el("span", { class: "badge " + (id.live ? "live" : "off") },
       id.live ? `${t("live")}: ${id.source}` : t("offlineValues")),
-    el("a", { id: "status-chip", class: "chip", href: "#status" }, t("status")),
+    el("button", { id: "status-chip", class: "chip", type: "button", "aria-expanded": "false",
+      onclick: toggleStatusPanel }, t("status")),
     languagePicker(),
     el("img", { src: id.manufacturerIcon, alt: "", class: "icon" }));
 }
@@ -148,6 +151,8 @@ async function refreshStatus() {
   try {
     const s = await api("/api/status");
     const set = s.groups.flatMap((g) => g.bits.filter((b) => b.set).map((b) => ({ g, b })));
+    state.statusSet = set;
+    state.statusError = s.error || "";
     const chip = $("#status-chip");
     if (chip) {
       const severe = set.some(({ b }) => b.classes.includes("HARDWARE") || b.text.includes("ERROR"));
@@ -155,11 +160,37 @@ async function refreshStatus() {
       chip.textContent = `${t("status")}: ${set.length === 0 ? "OK" : set.length}`;
       chip.title = set.map(({ g, b }) => `${g.label}: ${b.text}`).join("\n");
     }
+    renderStatusPanel();
     if (location.hash === "#status") renderStatus(s);
   } catch (e) {
+    state.statusError = e.message;
     const chip = $("#status-chip");
     if (chip) { chip.className = "chip chip-bad"; chip.title = e.message; }
+    renderStatusPanel();
   }
+}
+
+// A tap on the status chip shows the set bits' texts (a touch screen shows no tooltip).
+function toggleStatusPanel() {
+  const open = $("#status-panel");
+  if (open) { open.remove(); $("#status-chip").setAttribute("aria-expanded", "false"); return; }
+  document.body.append(el("div", { id: "status-panel", class: "popover", role: "dialog" }));
+  $("#status-chip").setAttribute("aria-expanded", "true");
+  renderStatusPanel();
+}
+
+function renderStatusPanel() {
+  const panel = $("#status-panel");
+  if (!panel) return;
+  const set = state.statusSet || [];
+  fill(panel,
+    el("div", { class: "popover-head" }, el("b", {}, t("status")),
+      el("button", { class: "close", type: "button", onclick: toggleStatusPanel }, "×")),
+    state.statusError ? el("p", { class: "bad" }, state.statusError) : null,
+    set.length ? el("ul", {}, set.map(({ g, b }) => el("li", {},
+      el("span", { class: "group-label" }, g.label), el("span", { class: "bittext" }, b.text))))
+      : el("p", { class: "good" }, "No status bit is set."),
+    el("a", { href: "#status", onclick: () => toggleStatusPanel() }, "Status page …"));
 }
 
 // ---- menu pages ----
@@ -302,10 +333,14 @@ function editControl(e) {
   }
   const hint = el("span", { class: "hint" });
   const send = el("button", { class: "send", hidden: true }, t("send"));
-  const begin = () => { state.editing.add(e.name); send.hidden = false; hint.textContent = ""; };
-  input.addEventListener("input", begin);
+  // Typing starts an edit and clears the last message; "change" (which Enter also fires) only
+  // starts one, so that the message the check just gave stays.
+  const begin = () => { state.editing.add(e.name); send.hidden = false; };
+  input.addEventListener("input", () => { begin(); hint.textContent = ""; });
   input.addEventListener("change", begin);
-  input.addEventListener("keydown", (ev) => { if (ev.key === "Enter") send.click(); });
+  input.addEventListener("keydown", (ev) => {
+    if (ev.key === "Enter") { ev.preventDefault(); begin(); send.click(); }
+  });
   send.addEventListener("click", async () => {
     let value;
     try {
@@ -328,6 +363,8 @@ async function writeValue(name, value) {
   try {
     const r = await api("/api/write", { body: { name, value } });
     state.editing.delete(name);
+    // The header shows the tag: it follows the write at once.
+    if (name === "tag" && $("#tag")) $("#tag").textContent = r.variable.value;
     const lines = r.writes.map((w) => `command ${w.command ?? "?"}, response ${w.code ?? "?"}: ${w.text}`);
     const ok = r.writes.every((w) => w.accepted);
     await showMenu(state.page.name);
@@ -340,6 +377,7 @@ async function writeValue(name, value) {
     loadTree();
   } catch (err) {
     if (answer) fill(answer, el("span", { class: "bad" }, err.message));
+    if (err.status === 409) findRunningMethod();
   }
 }
 
@@ -371,13 +409,24 @@ async function runMethod(name, label) {
     await api("/api/method/run", { body: { name } });
   } catch (e) {
     alertBox(e.message);
+    if (e.status === 409) findRunningMethod();
     return;
   }
+  openMethodDialog(name, label);
+}
+
+// The last run a person has closed the end of, for this start of the server.
+const seenRunKey = "tessaro-seen-run-" + token;
+
+// The dialog of the method that runs on the server, whoever started it: its steps, Abort and
+// its end.
+function openMethodDialog(name, label) {
   dialogStep = 0;
   const dialog = el("div", { id: "dialog", class: "overlay", "data-method": name },
-    el("div", { class: "dialog" },
+    el("div", { class: "dialog", role: "dialog", "aria-modal": "true" },
       el("h3", {}, label),
       el("div", { class: "step" }),
+      el("p", { class: "idle hint" }),
       el("ul", { class: "responses" }),
       el("div", { class: "buttons" }, el("button", { class: "abort", onclick: abortMethod }, t("abort"))),
       el("details", { class: "log" }, el("summary", {}, "log"), el("ol", {}))));
@@ -387,6 +436,22 @@ async function runMethod(name, label) {
   state.methodTimer = setInterval(pollMethod, 150);
   pollMethod();
 }
+
+// A method runs on the server until it ends: a page opened (or reloaded, or in another tab)
+// while one runs shows its dialog at the step it waits at. A page opened after a run was
+// aborted because nobody answered shows that end until someone closes it.
+async function findRunningMethod(opening = false) {
+  if ($("#dialog")) return;
+  let s;
+  try { s = await api("/api/method"); } catch (e) { return; }
+  const unseenTimeout = opening && s.timedOut && !s.running && localStorage.getItem(seenRunKey) !== String(s.run);
+  if ((s.running || unseenTimeout) && !$("#dialog")) openMethodDialog(s.method, s.label);
+}
+
+const minutes = (seconds) => `${Math.floor(seconds / 60)}:${String(Math.floor(seconds % 60)).padStart(2, "0")}`;
+
+// What a method changed, as the rows show it: label, value in its display format, unit.
+const changedText = (c) => `${c.label || c.variable} = ${(c.text ?? c.value).trim()}${c.unit ? " " + c.unit : ""}`;
 
 async function abortMethod() {
   try { await api("/api/method/abort", { body: {} }); } catch (e) { /* it has ended */ }
@@ -421,23 +486,42 @@ async function pollMethod() {
     fill(notice, responses.map((r) => el("li", {}, r.text)));
   }
   const box = dialog.querySelector(".step");
+  const idle = dialog.querySelector(".idle");
   if (!s.running) {
     clearInterval(state.methodTimer);
     const end = s.log.length ? s.log[s.log.length - 1] : null;
     const changed = end && end.changed ? end.changed : [];
-    fill(box,
-      el("p", { class: s.aborted ? "bad" : "good" }, s.aborted ? "The method was aborted." : "The method has ended."),
+    // A loop that ends only by Abort, after setting values, has done its work: what it set is
+    // said plainly. Red stays for an abort that undid something, failed or found nobody.
+    const outcome = !s.aborted ? "ended"
+      : !s.timedOut && !s.undone && !s.error && changed.some((c) => c.setting) ? "stopped" : "aborted";
+    const headline = {
+      ended: el("p", { class: "good" }, "The method has ended."),
+      stopped: el("p", { class: "neutral" }, "The method was ended with Abort; what it set stays set."),
+      aborted: el("p", { class: "bad" }, s.timedOut
+        ? `Nobody answered for ${minutes(s.idleLimitSeconds)} min: the method was aborted and its abort methods ran.`
+        : "The method was aborted."),
+    }[outcome];
+    fill(box, headline,
       s.error ? el("p", { class: "bad" }, s.error) : null,
-      changed.length ? el("p", {}, "Changed: " + changed.map((c) => `${c.variable} = ${c.value}`).join(", ")) : null);
+      changed.length ? el("div", { class: "changed" }, el("p", {}, outcome === "stopped" ? "Set:" : "Changed:"),
+        el("ul", {}, changed.map((c) => el("li", { "data-variable": c.variable }, changedText(c))))) : null);
+    fill(idle);
     dialog.querySelector(".log").open = true;
     fill(dialog.querySelector(".buttons"), el("button", { class: "close", onclick: () => {
+      localStorage.setItem(seenRunKey, String(s.run));
       dialog.remove();
       route();
     } }, t("close")));
-    dialog.dataset.ended = s.aborted ? "aborted" : "ended";
+    dialog.dataset.ended = outcome;
+    loadIdentity().catch(() => {}); // a method may have changed the tag the header shows
     return;
   }
   const st = s.step;
+  // A step nobody answers aborts the run after the server's idle limit: the time left is shown.
+  const left = st && st.abortsIn !== undefined && st.abortsIn <= Math.min(120, s.idleLimitSeconds / 2)
+    ? `No answer: aborted in ${minutes(st.abortsIn)}` : "";
+  if (idle.textContent !== left) idle.textContent = left;
   if (!st) {
     if (dialogStep !== -1) { fill(box, el("p", { class: "busy" }, "…")); dialogStep = -1; }
     return;
@@ -559,11 +643,21 @@ async function pollTrend() {
 function drawTrend() {
   const chart = $("#chart");
   if (!chart || typeof uPlot === "undefined") return;
-  const width = Math.max(400, chart.clientWidth || 800);
+  const width = Math.max(200, chart.clientWidth || 800);
+  const height = Math.min(360, Math.max(220, Math.round(width * 0.6)));
   if (!trend.plot || !chart.contains(trend.plot.root)) {
     fill(chart);
+    // The chart follows the width of its panel (a turned phone, a resized window).
+    trend.resize?.disconnect();
+    trend.resize = new ResizeObserver(() => {
+      const w = chart.clientWidth;
+      if (trend.plot && w && w !== trend.plot.width) {
+        trend.plot.setSize({ width: w, height: Math.min(360, Math.max(220, Math.round(w * 0.6))) });
+      }
+    });
+    trend.resize.observe(chart);
     trend.plot = new uPlot({
-      width, height: 360,
+      width, height,
       scales: { x: { time: false }, mA: { range: [0, 24] }, pct: { range: [-5, 105] } },
       axes: [
         { label: "s" },
@@ -666,6 +760,7 @@ function showDataSet() {
 
 function route() {
   stopPolling();
+  document.body.classList.remove("nav-open");
   markCurrent();
   const hash = location.hash.slice(1);
   if (hash.startsWith("menu/")) return showMenu(decodeURIComponent(hash.slice(5)));
@@ -695,8 +790,14 @@ async function start() {
     fill($("#main"), el("p", { class: "bad" }, e.message));
     return;
   }
+  // What could not be read at connect: pages may show values the device did not give.
+  if (state.identity.connect) alertBox(state.identity.connect.join("\n"));
   refreshStatus();
-  if (state.identity.live) state.statusTimer = setInterval(refreshStatus, 1000);
+  findRunningMethod(true);
+  state.statusTimer = setInterval(() => {
+    if (state.identity.live) refreshStatus();
+    findRunningMethod(); // one started in another tab, or found again after a lost connection
+  }, 1000);
 }
 
 start();

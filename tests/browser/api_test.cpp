@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <thread>
 
 #include "browser.h"
+#include "edge.h"
 #include "serve.h"
 #include "session.h"
 #include "sim/responder.h"
@@ -23,7 +28,7 @@ constexpr const char* kToken = "5a1d8c0e7f3b49a2b6c4d1e0f9a8b7c6";
 // A device browser served on 127.0.0.1 (port chosen by the system) and a client for it.
 class Served {
   public:
-    explicit Served(bool live) {
+    explicit Served(bool live, tool::ServerLimits limits = {}) {
         tool::Options options;
         if (live) {
             options.attach = [this](substitute::Host& host) {
@@ -32,7 +37,7 @@ class Served {
         }
         browser_ =
             std::make_unique<tool::DeviceBrowser>(tool::openHost(options), live ? "sim" : "");
-        server_ = std::make_unique<tool::BrowserServer>(*browser_, kToken);
+        server_ = std::make_unique<tool::BrowserServer>(*browser_, kToken, limits);
         port_ = server_->bind("127.0.0.1", 0);
         thread_ = std::thread([this] { server_->run(); });
         client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
@@ -57,6 +62,8 @@ class Served {
         return check(res, expected, "POST " + path);
     }
     [[nodiscard]] int port() const { return port_; }
+    tool::DeviceBrowser& browser() { return *browser_; }
+    tool::BrowserServer& server() { return *server_; }
 
     // Waits for the end of the method run.
     Json ended() {
@@ -107,6 +114,10 @@ class Served {
     int port_ = 0;
     std::unique_ptr<httplib::Client> client_;
 };
+
+bool isUtf8Text(const std::string& text) {
+    return tool::isUtf8(text);
+}
 
 std::vector<std::string> names(const Json& page) {
     std::vector<std::string> out;
@@ -219,6 +230,13 @@ TEST(BrowserPages, MenuConditionsFollowTheValues) {
     Served served(true);
     EXPECT_EQ(names(served.get("/api/menu/simulation_menu?read=1")),
               (std::vector<std::string>{"switch_sim"}));
+    // Only the Simulation menu makes the entry depend on the switch; ADDITIONAL FUNCT. and the
+    // menu_Simulation list it always.
+    for (const char* menu : {"ADDITIONAL_FUNCTION", "menu_Simulation"}) {
+        const auto listed = names(served.get(std::string("/api/menu/") + menu));
+        EXPECT_NE(std::find(listed.begin(), listed.end(), "simulation_current"), listed.end())
+            << menu;
+    }
     const Json w = served.post("/api/write", {
                                                  {"name",  "switch_sim"},
                                                  {"value", "1"         }
@@ -517,6 +535,293 @@ TEST(BrowserTrend, SamplesArriveInOrderFromWhereTheCallerLeft) {
     const Json rest = served.get("/api/trend?since=" + std::to_string(next));
     EXPECT_EQ(rest["from"], next);
     EXPECT_EQ(rest["time"].size(), rest["next"].get<std::uint64_t>() - next);
+}
+
+// Answers every step of the running method with its first choice (or OK) until it waits for a
+// value entry; the state at that entry.
+Json walkToValueEntry(Served& served) {
+    Json state = served.step();
+    for (int i = 0; i < 10 && state.contains("step") && state["step"]["kind"] != "value"; ++i) {
+        const auto& st = state["step"];
+        Json answer = {
+            {"step", st["id"]}
+        };
+        if (st["kind"] == "select") {
+            answer["choice"] = 0;
+        }
+        served.post("/api/method/answer", answer);
+        state = served.step(st["id"].get<std::uint64_t>());
+    }
+    return state;
+}
+
+TEST(BrowserMethod, AStepLeftWithoutAnswerAbortsTheRunThroughItsAbortMethods) {
+    Served served(true);
+    served.browser().setMethodIdleLimit(std::chrono::milliseconds(1500));
+    served.post("/api/method/run", {
+                                       {"name", "sim_current"}
+    });
+    Json state = walkToValueEntry(served);
+    ASSERT_EQ(state["step"]["kind"], "value") << state;
+    // Any client finds the run and the step it waits at, and may answer it.
+    httplib::Client other("127.0.0.1", served.port());
+    other.set_default_headers({
+        {"X-Tessaro-Token", kToken}
+    });
+    const auto seen = other.Get("/api/method");
+    ASSERT_TRUE(seen);
+    const Json found = Json::parse(seen->body);
+    EXPECT_TRUE(found["running"].get<bool>());
+    EXPECT_EQ(found["step"]["id"], state["step"]["id"]);
+    EXPECT_LE(found["step"]["abortsIn"].get<double>(), 1.5);
+    EXPECT_EQ(found["idleLimitSeconds"], 1.5);
+    const auto at = state["step"]["id"].get<std::uint64_t>();
+    const auto answered = other.Post("/api/method/answer",
+                                     Json{
+                                         {"step",  at  },
+                                         {"value", "12"}
+    }
+                                         .dump(),
+                                     "application/json");
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answered->status, 200) << answered->body;
+    EXPECT_EQ(served.get("/api/values?names=switch_sim&read=1")["values"]["switch_sim"]["value"],
+              1);
+    // Nobody answers the next entry: the run ends aborted, and its abort method switched the
+    // simulation off without asking anyone.
+    state = served.ended();
+    EXPECT_TRUE(state["aborted"].get<bool>());
+    EXPECT_TRUE(state["timedOut"].get<bool>());
+    EXPECT_TRUE(state["undone"].get<bool>());
+    EXPECT_EQ(served.get("/api/values?names=switch_sim&read=1")["values"]["switch_sim"]["value"],
+              0);
+    // A new run starts afresh.
+    served.post("/api/method/run", {
+                                       {"name", "automatic_4mA"}
+    });
+    const Json next = served.step();
+    EXPECT_FALSE(next["timedOut"].get<bool>());
+    EXPECT_EQ(next["run"], state["run"].get<std::uint64_t>() + 1);
+    served.post("/api/method/abort", Json::object());
+    served.ended();
+}
+
+TEST(BrowserMethod, TheEndNamesWhatWasSetWithLabelsFormatsAndUnits) {
+    Served served(true);
+    served.post("/api/method/run", {
+                                       {"name", "automatic_4mA"}
+    });
+    const Json state = served.step();
+    ASSERT_EQ(state["step"]["kind"], "select") << state;
+    const auto id = state["step"]["id"].get<std::uint64_t>();
+    served.post("/api/method/answer", {
+                                          {"step",   id},
+                                          {"choice", 0 }
+    });
+    served.step(id);
+    // The loop ends only by Abort: what it set stays set, and nothing was undone.
+    served.post("/api/method/abort", Json::object());
+    const Json end = served.ended();
+    EXPECT_TRUE(end["aborted"].get<bool>());
+    EXPECT_FALSE(end["undone"].get<bool>());
+    EXPECT_FALSE(end["timedOut"].get<bool>());
+    const Json& changed = end["log"].back()["changed"];
+    const auto lrv = std::find_if(changed.begin(), changed.end(), [](const Json& c) {
+        return c["variable"] == "lower_range_value";
+    });
+    ASSERT_NE(lrv, changed.end()) << changed;
+    const Json shown =
+        served.get("/api/values?names=lower_range_value")["values"]["lower_range_value"];
+    EXPECT_EQ((*lrv)["label"], shown["label"]);
+    EXPECT_EQ((*lrv)["text"], shown["text"]);
+    EXPECT_EQ((*lrv)["unit"], shown["unit"]);
+    EXPECT_FALSE((*lrv)["unit"].get<std::string>().empty());
+    EXPECT_TRUE((*lrv)["setting"].get<bool>());
+    // Aborted at its first prompt, it has at most read the pressure again: no setting.
+    served.post("/api/method/run", {
+                                       {"name", "automatic_4mA"}
+    });
+    served.step();
+    served.post("/api/method/abort", Json::object());
+    const Json again = served.ended();
+    EXPECT_TRUE(again["aborted"].get<bool>());
+    for (const auto& c : again["log"].back()["changed"]) {
+        EXPECT_FALSE(c["setting"].get<bool>()) << c;
+    }
+}
+
+TEST(BrowserPages, ConditionsReadAtConnectKeepEveryPagesChoices) {
+    Served served(true);
+    const auto choices = [&] {
+        const Json page = served.get("/api/menu/CALIBRATION");
+        for (const auto& e : page["entries"]) {
+            if (e.value("name", "") == "alarm_selection_code_1") {
+                return e["definition"]["enumeration"].size();
+            }
+        }
+        return std::size_t{0};
+    };
+    const auto first = choices();
+    EXPECT_GT(first, 0U);
+    // Visiting TRANSMITTER INFO reads the firmware number again: the choices stay.
+    served.get("/api/menu/TRANSMITTER_INFO?read=1");
+    EXPECT_EQ(choices(), first);
+    EXPECT_FALSE(served.get("/api/identity").contains("connect"));
+}
+
+TEST(BrowserServer, OnlyItsOwnHostAndOriginAreAnswered) {
+    Served served(true);
+    served.server().allowHost("Tessaro.Plant");
+    const std::string port = std::to_string(served.port());
+    httplib::Client bare("127.0.0.1", served.port());
+    struct Case {
+        const char* what;
+        httplib::Headers headers;
+        bool post;
+        int status;
+    };
+    const auto with = [&](httplib::Headers h) {
+        h.emplace("X-Tessaro-Token", kToken);
+        return h;
+    };
+    const Case cases[] = {
+        {"its address",               with({{"Host", "127.0.0.1:" + port}}),          false, 200},
+        {"localhost",                 with({{"Host", "localhost:" + port}}),          false, 200},
+        {"an allowed name",           with({{"Host", "tessaro.plant:" + port}}),      false, 200},
+        {"a foreign name",            with({{"Host", "attacker.example:" + port}}),   false, 403},
+        {"another port",              with({{"Host", "127.0.0.1:1"}}),                false, 403},
+        {"no port",                   with({{"Host", "127.0.0.1"}}),                  false, 403},
+        {"a foreign name, POST",      with({{"Host", "attacker.example:" + port}}),   true,  403},
+        {"its own origin",            with({{"Origin", "http://127.0.0.1:" + port}}), true,  200},
+        {"no origin (not a browser)", with({}),                                       true,  200},
+        {"a foreign origin",          with({{"Origin", "http://attacker.example"}}),  true,  403},
+        {"the null origin",           with({{"Origin", "null"}}),                     true,  403},
+        {"another port's origin",     with({{"Origin", "http://127.0.0.1:1"}}),       true,  403},
+    };
+    for (const auto& c : cases) {
+        const auto res = c.post
+                             ? bare.Post("/api/write", c.headers,
+                                         R"({"name":"user_text","value":"X"})", "application/json")
+                             : bare.Get("/api/identity", c.headers);
+        ASSERT_TRUE(res) << c.what;
+        EXPECT_EQ(res->status, c.status) << c.what << ": " << res->body;
+    }
+    // The page itself is refused under a foreign name too.
+    const auto page =
+        bare.Get(std::string("/?token=") + kToken, {
+                                                       {"Host", "attacker.example:" + port}
+    });
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 403);
+}
+
+// A loopback TCP connection to the server that sends what it is told and nothing more.
+class RawConnection {
+  public:
+    explicit RawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<std::uint16_t>(port));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof(to)) == 0; // NOLINT
+    }
+    ~RawConnection() { ::close(fd_); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+    [[nodiscard]] bool connected() const { return connected_; }
+    void send(std::string_view bytes) const {
+        ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    }
+    // Whether the server closed the connection within `wait` (it sends nothing first).
+    [[nodiscard]] bool closedWithin(std::chrono::milliseconds wait) const {
+        timeval limit{static_cast<time_t>(wait.count() / 1000),
+                      static_cast<suseconds_t>((wait.count() % 1000) * 1000)};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+        std::array<char, 256> buffer{};
+        return ::recv(fd_, buffer.data(), buffer.size(), 0) >= 0;
+    }
+
+  private:
+    int fd_;
+    bool connected_ = false;
+};
+
+TEST(BrowserServer, IdleAndSlowConnectionsNeverHoldThePage) {
+    Served served(true);
+    // More silent connections than the server has workers, and some sending their request a
+    // line at a time: the page's requests are still answered at once (cpp-httplib's own reads
+    // would keep each silent connection for 5 seconds).
+    std::vector<std::unique_ptr<RawConnection>> silent;
+    for (int i = 0; i < 40; ++i) {
+        silent.push_back(std::make_unique<RawConnection>(served.port()));
+        ASSERT_TRUE(silent.back()->connected());
+        if (i % 4 == 0) {
+            silent.back()->send("GET /api/identity HTTP/1.1\r\n");
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    httplib::Client page("127.0.0.1", served.port());
+    page.set_connection_timeout(std::chrono::seconds(2));
+    page.set_read_timeout(std::chrono::seconds(2));
+    for (int i = 0; i < 3; ++i) {
+        const auto res = page.Get("/api/tree", {
+                                                   {"X-Tessaro-Token", kToken}
+        });
+        ASSERT_TRUE(res) << "request " << i << " not answered: " << httplib::to_string(res.error());
+        EXPECT_EQ(res->status, 200);
+    }
+}
+
+TEST(BrowserServer, ARequestThatNeverCompletesIsLetGo) {
+    Served served(true);
+    // One header line every half second: each read is quick, the request never ends.
+    RawConnection slow(served.port());
+    ASSERT_TRUE(slow.connected());
+    bool closed = false;
+    for (int i = 0; i < 16 && !closed; ++i) {
+        slow.send(i == 0 ? "GET /api/identity HTTP/1.1\r\n" : "X-Filler: 1\r\n");
+        closed = slow.closedWithin(std::chrono::milliseconds(500));
+    }
+    EXPECT_TRUE(closed) << "the connection was still open after 8 s";
+}
+
+TEST(BrowserServer, ErrorsQuoteAShortExcerptOfTheInput) {
+    Served served(true);
+    const std::string huge(100000, '7');
+    httplib::Client client("127.0.0.1", served.port());
+    struct Case {
+        const char* path;
+        std::string body;
+        int status;
+    };
+    const Case cases[] = {
+        {"/api/write",      Json{{"name", "pressure_damping"}, {"value", huge + "x"}}.dump(), 400},
+        {"/api/write",      Json{{"name", "tag"}, {"value", "ä" + huge}}.dump(),             400},
+        {"/api/write",      Json{{"name", huge}, {"value", "1"}}.dump(),                      404},
+        {"/api/method/run", Json{{"name", huge}}.dump(),                                      404},
+        {"/api/write",      "{\"name\": \"" + huge,                                           400},
+        {"/api/write",      "{\"name\": " + huge + "]",                                       400},
+    };
+    for (const auto& c : cases) {
+        const auto res = client.Post(c.path,
+                                     {
+                                         {"X-Tessaro-Token", kToken}
+        },
+                                     c.body, "application/json");
+        ASSERT_TRUE(res) << c.path;
+        EXPECT_EQ(res->status, c.status) << res->body.substr(0, 200);
+        EXPECT_LT(res->body.size(), 600U) << res->body.substr(0, 200);
+        const Json answer = Json::parse(res->body);
+        EXPECT_TRUE(isUtf8Text(answer["error"].get<std::string>()));
+    }
+    // A short entry is quoted whole.
+    const Json whole = served.post("/api/write",
+                                   {
+                                       {"name",  "pressure_damping"},
+                                       {"value", "abc"             }
+    },
+                                   400);
+    EXPECT_EQ(whole["error"].get<std::string>().rfind("\"abc\" is not", 0), 0U) << whole;
 }
 
 } // namespace

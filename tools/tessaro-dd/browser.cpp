@@ -166,7 +166,7 @@ sub::Variable* computeVariable(sub::Host& host, std::u16string_view name) {
 sub::Variable* variableOrThrow(sub::Host& host, const std::string& name) {
     auto* v = computeVariable(host, utf16(name));
     if (v == nullptr) {
-        throw ApiError(404, "no variable named \"" + name + "\"");
+        throw ApiError(404, "no variable named " + quotedExcerpt(name));
     }
     return v;
 }
@@ -432,10 +432,51 @@ void collectMenus(sub::Host& host, const std::u16string& menu, const std::string
 
 using namespace detail;
 
+namespace {
+
+// The device variables the definitions' conditions read: the firmware number (its post-read
+// action sets instr_and_softw_no_ENUM, the other number the firmware conditions compare) and the
+// simulation switch.
+constexpr std::array<std::u16string_view, 2> kConditionInputs{u"instr_and_softw_no", u"switch_sim"};
+constexpr std::int32_t kRefreshDataSet = 1; // __QMX__RefreshOnConnect: load all data on connect
+
+// What a host reads when it connects: the whole data set when __QMX__RefreshOnConnect asks for
+// it (its default), and in any case what the conditions read, so that every page shows the
+// entries and choices of this device from the start, whichever page is opened first. What could
+// not be read is said in `notes`.
+void readOnConnect(State& s, Json& notes) {
+    auto& host = *s.host;
+    computeVariable(host, u"__QMX__RefreshOnConnect");
+    if (static_cast<std::int32_t>(host.value(u"__QMX__RefreshOnConnect").number()) ==
+        kRefreshDataSet) {
+        try {
+            const auto data = sub::upload(host);
+            for (const auto* value : data.notRead()) {
+                notes.push_back("not read at connect: " + utf8(value->name) + " (" +
+                                utf8(value->reason) + ")");
+            }
+        } catch (const std::runtime_error& e) {
+            notes.push_back(std::string("the data set was not read at connect: ") + e.what());
+        }
+    }
+    Json errors = Json::object();
+    Json messages = Json::array();
+    std::vector<std::u16string> names(kConditionInputs.begin(), kConditionInputs.end());
+    readFromDevice(s, names, errors, messages);
+    for (const auto& [name, why] : errors.items()) {
+        notes.push_back(name + " " + why.get<std::string>());
+    }
+}
+
+} // namespace
+
 DeviceBrowser::DeviceBrowser(std::unique_ptr<substitute::Host> host, std::string source)
     : s_(std::make_unique<State>()) {
     s_->host = std::move(host);
     s_->source = std::move(source);
+    if (s_->live()) {
+        readOnConnect(*s_, s_->connectNotes);
+    }
     s_->unitOf = unitVariables(*s_->host);
 }
 
@@ -469,6 +510,9 @@ Json DeviceBrowser::identity(const std::string& language) {
         } catch (const std::runtime_error& e) {
             j["error"] = std::string("tag not read: ") + e.what();
         }
+    }
+    if (!s_->connectNotes.empty()) {
+        j["connect"] = s_->connectNotes;
     }
     for (const char16_t* n : {u"tag", u"device_id", u"software_revision"}) {
         j[utf8(n)] = describeValue(s_->host->value(n));
@@ -512,7 +556,7 @@ Json DeviceBrowser::menu(const std::string& name, const std::string& language, b
     host.language = utf16(language);
     const std::u16string menuName = utf16(name);
     if (!host.item(host::kMenuKind, menuName)) {
-        throw ApiError(404, "no menu named \"" + name + "\"");
+        throw ApiError(404, "no menu named " + quotedExcerpt(name));
     }
     const std::size_t diagnosticsBefore = host.errors().size();
     auto* m = as<sub::Menu>(host.compute(host::kMenuKind, menuName));
@@ -572,7 +616,7 @@ Json DeviceBrowser::menu(const std::string& name, const std::string& language, b
 Json DeviceBrowser::variable(const std::string& name, const std::string& language) {
     const std::lock_guard lock(s_->hostMutex);
     if (!s_->host->item(host::kVariableKind, utf16(name))) {
-        throw ApiError(404, "no variable named \"" + name + "\"");
+        throw ApiError(404, "no variable named " + quotedExcerpt(name));
     }
     Json doc = describeItem(*s_->host, host::kVariableKind, utf16(name));
     localize(doc, language);
@@ -586,7 +630,7 @@ Json DeviceBrowser::values(const std::vector<std::string>& names, const std::str
     std::vector<std::u16string> list;
     for (const auto& n : names) {
         if (!s_->host->item(host::kVariableKind, utf16(n))) {
-            throw ApiError(404, "no variable named \"" + n + "\"");
+            throw ApiError(404, "no variable named " + quotedExcerpt(n));
         }
         list.push_back(utf16(n));
     }

@@ -6,6 +6,7 @@
 // runs on a thread of its own and lets other calls use the host while it waits for the user.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -65,7 +66,10 @@ class DeviceBrowser {
     // call starts the sampling (10 per second, the last hour kept).
     Json trend(std::uint64_t since);
 
-    // Method runs: one at a time.
+    // Method runs: one at a time. A run lives on the server, whoever started it: any page may
+    // ask for its state and answer or abort it. A step left without an answer for `idleLimit`
+    // (10 minutes unless set) aborts the run through its abort methods.
+    void setMethodIdleLimit(std::chrono::milliseconds idleLimit);
     Json startMethod(const std::string& name, const std::string& language);
     Json methodState();
     Json answerMethod(const nlohmann::json& answer);

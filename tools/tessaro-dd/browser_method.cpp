@@ -5,6 +5,7 @@
 #include "browser.h"
 #include "browser_state.h"
 #include "describe.h"
+#include "edge.h"
 #include "session.h"
 #include "tree.h"
 #include "values.h"
@@ -12,6 +13,31 @@
 namespace tool {
 
 namespace sub = substitute;
+
+namespace {
+
+// A value a method run changed, as the page shows it: label, the value in the variable's display
+// format and its unit (a name that is no variable shows its value as it is), and whether it is a
+// setting (a device variable that takes writes, not a measured value that was merely read
+// again). The host lock is held.
+Json changedValue(DeviceBrowser::State& s, const std::u16string& name, const host::Variant& value,
+                  const std::string& language) {
+    Json c{
+        {"variable", utf8(name)          },
+        {"value",    describeValue(value)}
+    };
+    if (auto* v = detail::computeVariable(*s.host, name)) {
+        const Json shown = detail::variableEntry(s, *v, name, language);
+        c["label"] = shown["label"];
+        c["text"] = shown["text"];
+        c["unit"] = shown["unit"];
+        c["setting"] = detail::writable(*v) && !detail::hasClass(*v, detail::kDynamicClass) &&
+                       !detail::hasClass(*v, detail::kLocalClass);
+    }
+    return c;
+}
+
+} // namespace
 
 class WebPerson final : public sub::Operator {
   public:
@@ -79,11 +105,18 @@ class WebPerson final : public sub::Operator {
     bool abortRequested() override {
         const std::lock_guard lock(run_.mutex);
         if (run_.abortRequested) {
-            run_.abortRequested = run_.closing;
+            run_.abortRequested = run_.closing || run_.timedOut;
             run_.aborted = true;
+            noteAbort();
             return true;
         }
         return false;
+    }
+
+    // The values when the abort took effect (nothing when the run was not aborted): what the
+    // abort methods changed after it is told apart from what the run had set before.
+    [[nodiscard]] const std::optional<sub::Host::ValueCache>& valuesAtAbort() const {
+        return atAbort_;
     }
 
   private:
@@ -135,43 +168,65 @@ class WebPerson final : public sub::Operator {
             note("prompt", step.prompt);
         }
         const bool isDelay = step.kind == "delay";
-        const auto deadline = step.deadline;
+        std::chrono::steady_clock::time_point deadline;
         {
             const std::lock_guard lock(run_.mutex);
             step.id = ++run_.steps;
+            if (!isDelay) {
+                step.deadline = std::chrono::steady_clock::now() + run_.idleLimit;
+            }
+            deadline = step.deadline;
             run_.step = std::move(step);
             run_.answer.reset();
         }
         hostLock_.unlock();
         std::optional<nlohmann::json> answer;
+        bool abortedHere = false;
         {
             std::unique_lock lock(run_.mutex);
             const auto done = [&] { return run_.answer.has_value() || run_.abortRequested; };
-            if (isDelay) {
-                run_.changed.wait_until(lock, deadline, done);
-            } else {
-                run_.changed.wait(lock, done);
+            if (!run_.changed.wait_until(lock, deadline, done) && !isDelay) {
+                // Nobody answered in time: the run is aborted as if by the Abort button.
+                run_.timedOut = true;
+                run_.abortRequested = true;
             }
             if (run_.answer) {
                 answer = std::move(run_.answer);
             } else if (run_.abortRequested && !isDelay) {
                 // The abort ends this prompt; a delay leaves it for the check after it.
-                run_.abortRequested = run_.closing;
+                run_.abortRequested = run_.closing || run_.timedOut;
                 run_.aborted = true;
+                abortedHere = true;
             }
             run_.step.reset();
             run_.answer.reset();
         }
         hostLock_.lock();
         s_.host->language = utf16(language_);
+        if (abortedHere) {
+            noteAbort();
+        }
         return answer;
+    }
+
+    // The host lock is held.
+    void noteAbort() {
+        if (!atAbort_) {
+            atAbort_ = s_.host->values();
+        }
     }
 
     DeviceBrowser::State& s_;
     MethodRun& run_;
     std::unique_lock<std::mutex>& hostLock_;
     std::string language_;
+    std::optional<sub::Host::ValueCache> atAbort_;
 };
+
+void DeviceBrowser::setMethodIdleLimit(std::chrono::milliseconds idleLimit) {
+    const std::lock_guard lock(s_->run.mutex);
+    s_->run.idleLimit = idleLimit;
+}
 
 Json DeviceBrowser::startMethod(const std::string& name, const std::string& language) {
     auto& run = s_->run;
@@ -179,7 +234,7 @@ Json DeviceBrowser::startMethod(const std::string& name, const std::string& lang
     {
         const std::lock_guard host(s_->hostMutex);
         if (!s_->host->item(host::kMethodKind, utf16(name))) {
-            throw ApiError(404, "no method named \"" + name + "\"");
+            throw ApiError(404, "no method named " + quotedExcerpt(name));
         }
         label = labelOf(*s_->host, host::kMethodKind, utf16(name), language);
     }
@@ -201,6 +256,9 @@ Json DeviceBrowser::startMethod(const std::string& name, const std::string& lang
         run.ended = false;
         run.aborted = false;
         run.abortRequested = false;
+        run.timedOut = false;
+        run.undone = false;
+        ++run.number;
         run.method = name;
         run.label = label;
         run.error.clear();
@@ -225,19 +283,24 @@ Json DeviceBrowser::startMethod(const std::string& name, const std::string& lang
             error = e.what();
         }
         s.host->script().person = before;
+        const auto differs = [](const sub::Host::ValueCache& from, const std::u16string& variable,
+                                const host::Variant& value) {
+            const auto it = from.find(variable);
+            return it == from.end() || describeValue(it->second) != describeValue(value);
+        };
         Json changed = Json::array();
+        bool undone = false; // the abort methods changed a value after the abort
         for (const auto& [variable, value] : s.host->values()) {
-            const auto it = values.find(variable);
-            if (it == values.end() || describeValue(it->second) != describeValue(value)) {
-                changed.push_back({
-                    {"variable", utf8(variable)      },
-                    {"value",    describeValue(value)}
-                });
+            if (differs(values, variable, value)) {
+                changed.push_back(changedValue(s, variable, value, language));
             }
+            const auto& atAbort = person.valuesAtAbort();
+            undone = undone || (atAbort && differs(*atAbort, variable, value));
         }
         hostLock.unlock();
         const std::lock_guard lock(s.run.mutex);
         s.run.error = error;
+        s.run.undone = undone;
         s.run.log.push_back({
             {"kind",    "end"  },
             {"changed", changed}
@@ -253,12 +316,16 @@ Json DeviceBrowser::methodState() {
     auto& run = s_->run;
     const std::lock_guard lock(run.mutex);
     Json j{
-        {"running", run.running},
-        {"ended",   run.ended  },
-        {"aborted", run.aborted},
-        {"method",  run.method },
-        {"label",   run.label  },
-        {"log",     run.log    }
+        {"run",              run.number                                          },
+        {"running",          run.running                                         },
+        {"ended",            run.ended                                           },
+        {"aborted",          run.aborted                                         },
+        {"timedOut",         run.timedOut                                        },
+        {"undone",           run.undone                                          },
+        {"idleLimitSeconds", std::chrono::duration<double>(run.idleLimit).count()},
+        {"method",           run.method                                          },
+        {"label",            run.label                                           },
+        {"log",              run.log                                             }
     };
     if (!run.error.empty()) {
         j["error"] = run.error;
@@ -276,11 +343,15 @@ Json DeviceBrowser::methodState() {
             step["value"] = st.value;
             step["variable"] = utf8(st.variable);
             step["ranges"] = st.ranges;
-        } else if (st.kind == "delay") {
+        }
+        const double remaining = std::max(
+            0.0,
+            std::chrono::duration<double>(st.deadline - std::chrono::steady_clock::now()).count());
+        if (st.kind == "delay") {
             step["seconds"] = st.seconds;
-            step["remaining"] = std::max(
-                0.0, std::chrono::duration<double>(st.deadline - std::chrono::steady_clock::now())
-                         .count());
+            step["remaining"] = remaining;
+        } else {
+            step["abortsIn"] = remaining;
         }
         j["step"] = step;
     }
@@ -327,7 +398,7 @@ Json DeviceBrowser::answerMethod(const nlohmann::json& answer) {
             checked = checkValue(*s_->host, variable, textValue, ValueUse::entered);
         }
         if (!checked.value) {
-            throw ApiError(400, "\"" + textValue + "\" is not " + checked.rule);
+            throw ApiError(400, quotedExcerpt(textValue) + " is not " + checked.rule);
         }
         delivered["number"] = checked.value->number();
     } else if (kind == "delay") {

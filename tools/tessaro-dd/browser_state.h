@@ -24,6 +24,7 @@ struct MethodStep {
     std::u16string variable; // the device variable a value entry is for ("" = a local value)
     Json ranges = Json::array();
     int seconds = 0;
+    // A delay's end; for the other steps, when the run is aborted if nobody answers.
     std::chrono::steady_clock::time_point deadline;
 };
 
@@ -39,10 +40,16 @@ struct MethodRun {
     bool aborted = false;
     bool abortRequested = false;
     bool closing = false;
+    // Nobody answered a step within the idle limit: the run was aborted, and every later step
+    // of it (its abort methods' included) ends at once, as it does when the server stops.
+    bool timedOut = false;
+    std::chrono::milliseconds idleLimit = std::chrono::minutes(10);
+    bool undone = false; // the abort methods changed values after the abort
     std::string method;
     std::string label;
     std::string error;
     std::uint64_t steps = 0;
+    std::uint64_t number = 0; // of the run, counted from 1 since the start of the server
     std::optional<MethodStep> step;
     std::optional<nlohmann::json> answer;
     Json log = Json::array();
@@ -72,6 +79,7 @@ struct DeviceBrowser::State {
     std::string source;
     // variable -> the variable that holds its unit (from the unit relations)
     std::map<std::u16string, std::u16string> unitOf;
+    Json connectNotes = Json::array(); // what could not be read at connect
     MethodRun run;
     Trend trend;
     std::atomic<bool> stopping{false};

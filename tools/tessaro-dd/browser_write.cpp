@@ -4,6 +4,7 @@
 #include "browser_state.h"
 #include "dataset_json.h"
 #include "describe.h"
+#include "edge.h"
 #include "session.h"
 #include "substitute/dataset.h"
 #include "substitute/live_link.h"
@@ -36,23 +37,22 @@ Json DeviceBrowser::write(const std::string& name, const std::string& valueText,
     std::optional<host::Variant> value;
     if (type != nullptr && type->typeCode == host::kDate) {
         if (!isCalendarDate(valueText)) {
-            throw ApiError(400,
-                           "\"" + valueText +
-                               "\" is not a date (YYYY-MM-DD, a day of the years 1900 to 2155)");
+            throw ApiError(400, quotedExcerpt(valueText) +
+                                    " is not a date (YYYY-MM-DD, a day of the years 1900 to 2155)");
         }
         const host::Variant before = host.value(variableName);
         try {
             host.setValueText(variableName, utf16(valueText));
         } catch (const host::Error& e) {
-            throw ApiError(400, "\"" + valueText +
-                                    "\" is not a date (YYYY-MM-DD): " + utf8(e.message()));
+            throw ApiError(400, quotedExcerpt(valueText) +
+                                    " is not a date (YYYY-MM-DD): " + utf8(e.message()));
         }
         value = host.value(variableName);
         host.setValue(variableName, before);
     } else {
         const CheckedValue checked = checkValue(host, variableName, valueText, ValueUse::entered);
         if (!checked.value) {
-            throw ApiError(400, "\"" + valueText + "\" is not " + checked.rule);
+            throw ApiError(400, quotedExcerpt(valueText) + " is not " + checked.rule);
         }
         value = checked.value;
     }

@@ -82,4 +82,18 @@ std::optional<double> parseDecimal(std::string_view text) {
     return value;
 }
 
+std::string quotedExcerpt(std::string_view text) {
+    constexpr std::size_t kShown = 40;
+    if (text.size() <= kShown) {
+        return "\"" + std::string(text) + "\"";
+    }
+    std::size_t end = kShown;
+    // Back to the first byte of a sequence: continuation bytes are 10xxxxxx.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0U) == 0x80U) {
+        --end;
+    }
+    return "\"" + std::string(text.substr(0, end)) + "…\" (" + std::to_string(text.size()) +
+           " bytes)";
+}
+
 } // namespace tool

@@ -24,4 +24,8 @@ std::optional<std::int64_t> parseInteger(std::string_view text);
 // no "inf" or "nan"; the same in every locale.
 std::optional<double> parseDecimal(std::string_view text);
 
+// `text` between quotes for a message that names what was given: a long text is cut to its
+// first characters (never inside a UTF-8 sequence) with "…" and its length in bytes.
+std::string quotedExcerpt(std::string_view text);
+
 } // namespace tool

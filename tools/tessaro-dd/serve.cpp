@@ -12,6 +12,13 @@ ServeVerb::ServeVerb(Verbs& verbs, Options& options) : options_(options) {
             verb.add_option("--listen", listen_,
                             "Address and port to listen on (default 127.0.0.1:8080; port 0 "
                             "picks a free one)");
+            verb.add_option("--method-timeout", methodTimeout_,
+                            "Seconds a method waits for an answer at a step before it is "
+                            "aborted through its abort methods (default 600)")
+                ->check(CLI::Range(1, 86400));
+            verb.add_option("--allow-host", allowedHosts_,
+                            "Another name of this machine the page may be opened by (repeatable; "
+                            "the listening address is always allowed)");
         });
 }
 
@@ -25,8 +32,8 @@ std::optional<int> ServeVerb::dispatch(const std::string& deviceUrl, char** comm
     if (colon == 0 || !port || *port < 0 || *port > 65535) {
         throw UsageError("--listen \"" + listen_ + "\" is not ADDRESS:PORT (e.g. 127.0.0.1:8080)");
     }
-    return serveBrowser(
-        {options_, deviceUrl, listen_.substr(0, colon), static_cast<int>(*port), commandLine});
+    return serveBrowser({options_, deviceUrl, listen_.substr(0, colon), static_cast<int>(*port),
+                         std::chrono::seconds(methodTimeout_), allowedHosts_, commandLine});
 }
 
 } // namespace tool

@@ -15,7 +15,11 @@ int serveBrowser(const ServeRequest& request) {
                      "drive the device\n";
     }
     DeviceBrowser browser(openHost(request.options), request.deviceUrl);
+    browser.setMethodIdleLimit(request.methodIdleLimit);
     BrowserServer server(browser, newToken());
+    for (const auto& name : request.allowedHosts) {
+        server.allowHost(name);
+    }
     const int bound = server.bind(address, request.port);
     std::stop_source stop;
     const hartlink::StopOnSignals signals(stop);
