@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "browser.h"
@@ -18,6 +19,7 @@
 #include "session.h"
 #include "sim/responder.h"
 #include "substitute/live_link.h"
+#include "trail.h"
 
 namespace {
 
@@ -64,6 +66,7 @@ class Served {
     [[nodiscard]] int port() const { return port_; }
     tool::DeviceBrowser& browser() { return *browser_; }
     tool::BrowserServer& server() { return *server_; }
+    sim::Device& device() { return *simulator_.device; }
 
     // Waits for the end of the method run.
     Json ended() {
@@ -822,6 +825,47 @@ TEST(BrowserServer, ErrorsQuoteAShortExcerptOfTheInput) {
     },
                                    400);
     EXPECT_EQ(whole["error"].get<std::string>().rfind("\"abc\" is not", 0), 0U) << whole;
+}
+
+// A write from the page is kept in the device records before it is sent; records that cannot be
+// written keep the write from being made.
+TEST(BrowserRecords, AWriteIsRecordedBeforeItIsMadeOrNotMadeAtAll) {
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("tessaro-browser-records-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    tool::Trail trail("sqlite:" + (folder / "records.sqlite").string(), false);
+    {
+        Served served(true);
+        served.browser().keepRecords(&trail);
+        const Json w =
+            served.post("/api/write", {
+                                          {"name",  "pressure_damping"},
+                                          {"value", "2.5"             }
+        });
+        ASSERT_TRUE(w["writes"][0]["accepted"].get<bool>()) << w;
+        const auto changes = trail.records().history({});
+        ASSERT_EQ(changes.size(), 1U);
+        EXPECT_EQ(changes[0].variable, "pressure_damping");
+        EXPECT_EQ(changes[0].status, "done");
+        EXPECT_EQ(changes[0].response, 0);
+        EXPECT_EQ(changes[0].after, "2.5");
+    }
+    {
+        tool::Trail gone("sqlite:/proc/no-such/records.sqlite", false);
+        Served served(true);
+        served.browser().keepRecords(&gone);
+        const double damping = served.device().number("pressure_damping");
+        const Json w = served.post("/api/write", {
+                                                     {"name",  "pressure_damping"},
+                                                     {"value", "7"               }
+        });
+        EXPECT_FALSE(w["writes"][0]["accepted"].get<bool>()) << w;
+        EXPECT_NE(w["writes"][0]["text"].get<std::string>().find("cannot be recorded"),
+                  std::string::npos)
+            << w;
+        EXPECT_EQ(served.device().number("pressure_damping"), damping);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -7,8 +7,10 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,6 +26,8 @@ struct ApiError : std::runtime_error {
     ApiError(int code, const std::string& message) : std::runtime_error(message), status(code) {}
     int status;
 };
+
+class Trail;
 
 class DeviceBrowser {
   public:
@@ -70,6 +74,9 @@ class DeviceBrowser {
     // ask for its state and answer or abort it. A step left without an answer for `idleLimit`
     // (10 minutes unless set) aborts the run through its abort methods.
     void setMethodIdleLimit(std::chrono::milliseconds idleLimit);
+    // Keeps every write to the device in `trail` (null: nothing is kept), before it is made; a
+    // write that cannot be recorded is not made.
+    void keepRecords(Trail* trail);
     Json startMethod(const std::string& name, const std::string& language);
     Json methodState();
     Json answerMethod(const nlohmann::json& answer);
@@ -78,6 +85,11 @@ class DeviceBrowser {
     struct State; // browser_state.h
 
   private:
+    std::optional<std::int64_t> recordWrite(substitute::Host& host, const std::u16string& name,
+                                            const substitute::Host::ValueCache& before);
+    void finishWrite(std::optional<std::int64_t> change, std::optional<int> response, bool done,
+                     const std::string& why);
+
     std::unique_ptr<State> s_;
 };
 

@@ -77,6 +77,8 @@ struct DeviceBrowser::State {
     std::mutex hostMutex; // one call at a time uses the host
     std::unique_ptr<substitute::Host> host;
     std::string source;
+    Trail* trail = nullptr; // the device records; null: none
+    std::optional<std::int64_t> deviceRecord;
     // variable -> the variable that holds its unit (from the unit relations)
     std::map<std::u16string, std::u16string> unitOf;
     Json connectNotes = Json::array(); // what could not be read at connect

@@ -10,12 +10,53 @@
 #include "substitute/live_link.h"
 #include "substitute/method_context.h"
 #include "substitute/responses.h"
+#include "trail.h"
 #include "values.h"
 
 namespace tool {
 
 namespace sub = substitute;
 using namespace detail;
+
+void DeviceBrowser::keepRecords(Trail* trail) {
+    s_->trail = trail != nullptr && !trail->off() ? trail : nullptr;
+}
+
+// Records a write before it is sent; nothing without records. Throws what the records throw.
+std::optional<std::int64_t> DeviceBrowser::recordWrite(substitute::Host& host,
+                                                       const std::u16string& name,
+                                                       const substitute::Host::ValueCache& before) {
+    if (s_->trail == nullptr || host.link() == nullptr) {
+        return std::nullopt;
+    }
+    if (!s_->deviceRecord) {
+        s_->deviceRecord = s_->trail->seen(*host.link(), s_->source);
+    }
+    records::Change c;
+    c.user = Trail::user();
+    c.device = *s_->deviceRecord;
+    c.kind = "write";
+    c.variable = utf8(name);
+    if (const auto it = before.find(name); it != before.end()) {
+        c.before = describeValue(it->second).dump(-1, ' ', false, kReplaceInvalid);
+    }
+    c.after = describeValue(host.value(name)).dump(-1, ' ', false, kReplaceInvalid);
+    c.command = host.link()->writeRoute(name).command;
+    c.status = "pending";
+    return s_->trail->records().begin(c);
+}
+
+void DeviceBrowser::finishWrite(std::optional<std::int64_t> change, std::optional<int> response,
+                                bool done, const std::string& why) {
+    if (!change) {
+        return;
+    }
+    try {
+        s_->trail->records().finish(*change, done ? "done" : "failed", std::nullopt, response, why);
+    } catch (const std::exception&) {
+        // The write was made and is recorded as pending: its outcome stays unknown there.
+    }
+}
 
 Json DeviceBrowser::write(const std::string& name, const std::string& valueText,
                           const std::string& language) {
@@ -85,8 +126,18 @@ Json DeviceBrowser::write(const std::string& name, const std::string& valueText,
             Json w{
                 {"variable", utf8(n)}
             };
+            std::optional<std::int64_t> change;
+            try {
+                change = recordWrite(host, n, before);
+            } catch (const std::exception& e) {
+                w["accepted"] = false;
+                w["text"] = std::string("not written: the change cannot be recorded: ") + e.what();
+                writes.push_back(w);
+                continue;
+            }
             try {
                 const auto x = link->write(n);
+                finishWrite(change, x.responseCode, accepted(x.responseCode), {});
                 w["command"] = x.command;
                 w["code"] = x.responseCode;
                 w["text"] = utf8(sub::responseText(host, x.command, x.responseCode));
@@ -98,9 +149,11 @@ Json DeviceBrowser::write(const std::string& name, const std::string& valueText,
             } catch (const host::Error& e) {
                 w["accepted"] = false;
                 w["text"] = "not written: " + utf8(e.message());
+                finishWrite(change, std::nullopt, false, utf8(e.message()));
             } catch (const std::runtime_error& e) {
                 w["accepted"] = false;
                 w["text"] = std::string("not written: ") + e.what();
+                finishWrite(change, std::nullopt, false, e.what());
             }
             writes.push_back(w);
         }

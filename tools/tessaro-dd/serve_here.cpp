@@ -16,6 +16,7 @@ int serveBrowser(const ServeRequest& request) {
     }
     DeviceBrowser browser(openHost(request.options), request.deviceUrl);
     browser.setMethodIdleLimit(request.methodIdleLimit);
+    browser.keepRecords(request.options.trail);
     BrowserServer server(browser, newToken());
     for (const auto& name : request.allowedHosts) {
         server.allowHost(name);
