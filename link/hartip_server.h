@@ -2,17 +2,21 @@
 // that keeps sessions, answers session initiate, close and keep-alive, hands each
 // token-passing PDU to a Responder and sends back its reply frame. Any byte stream a client
 // sends ends in a NAK or a closed connection, never in a crash; every session ends at its
-// inactivity timer or when the client closes it.
+// inactivity timer or when the client closes it. With pre-shared keys it also serves version 2
+// sessions over TLS and DTLS (Direct PDU, Read Audit Log) on the same port.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stop_token>
 #include <string>
 
+#include "link/audit_log.h"
 #include "link/channel.h"
 #include "link/hartip.h"
+#include "link/psk.h"
 
 namespace hartlink {
 
@@ -29,6 +33,20 @@ struct HartIpServerOptions {
     std::uint32_t connectionIdleMs = 10000;
     std::size_t maxSessions = 64;
     std::string capturePath; // when set, every message goes into this pcap file
+
+    // Version 2: with keys, the same port also takes TLS sessions (TCP) and DTLS sessions
+    // (UDP) whose client knows one of the keys, and refuses version 1 sessions unless
+    // allowInsecure. Without keys, version 1 only.
+    std::shared_ptr<const PskStore> keys;
+    bool allowInsecure = false;
+    // A TLS or DTLS handshake that has not finished after this long is dropped.
+    std::uint32_t handshakeMs = 5000;
+    // Whether a command changes the device's configuration (counted in the audit log).
+    std::function<bool(std::uint8_t command)> changesConfiguration;
+    // One line per refused handshake or session; never a key.
+    std::function<void(const std::string&)> log;
+    // The record of sessions; a fresh one unless given (to carry it across restarts).
+    std::shared_ptr<AuditLog> audit;
 };
 
 class HartIpServer {
@@ -42,6 +60,7 @@ class HartIpServer {
     [[nodiscard]] std::uint16_t tcpPort() const;
     [[nodiscard]] std::uint16_t udpPort() const;
     [[nodiscard]] std::size_t openSessions() const;
+    [[nodiscard]] AuditLog& auditLog() const;
 
     void run();   // serves on the calling thread until stop()
     void start(); // serves on a background thread
