@@ -386,6 +386,7 @@ struct HartIpServer::Impl {
             state.peer = peerOf(peer.address(), peer.port(), local.port());
             if constexpr (kTls) {
                 state.version = hartip::kVersion2;
+                note.socket = lowest().native_handle();
                 tls::attachNote(socket.native_handle(), &note);
             }
         }
@@ -564,6 +565,10 @@ struct HartIpServer::Impl {
                 return;
             }
             closed = true;
+            if (note.renegotiation) {
+                server.log("HART-IP: from " + Impl::describe(state.peer) + ": " +
+                           tls::serverFailure({}, note));
+            }
             server.release(state, endStatus);
             if (server.capture) {
                 server.capture->tcpClose(client, server.serverEndpoint());
@@ -669,7 +674,11 @@ struct HartIpServer::Impl {
         std::vector<std::uint8_t> plain;
         const bool ok = p.engine->open(datagram, plain, out);
         sendDatagram(out);
-        if (!ok) {
+        if (p.note.renegotiation) {
+            log("HART-IP: from " + describe(p.state.peer) +
+                " (udp): " + tls::serverFailure({}, p.note, "DTLS"));
+        }
+        if (!ok || p.note.renegotiation) {
             release(p.state, session_status::kAborted);
             dtlsPeers.erase(found);
             return;

@@ -2,6 +2,7 @@
 
 #include <openssl/err.h>
 #include <openssl/proverr.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <asio/ssl.hpp>
@@ -54,6 +55,30 @@ unsigned int clientKey(SSL* ssl, const char* /*hint*/, char* identity, unsigned 
     }
     std::memcpy(identity, entry->identity.c_str(), entry->identity.size() + 1);
     return copyKey(entry->key, psk, maxPsk);
+}
+
+// Follows each server session: its first handshake finishing, then any handshake record
+// after it, which can only be a renegotiation.
+void serverInfo(const SSL* ssl, int where, int /*value*/) {
+    auto* note = static_cast<HandshakeNote*>(SSL_get_ex_data(ssl, noteIndex()));
+    if (note != nullptr && (where & SSL_CB_HANDSHAKE_DONE) != 0) {
+        note->established = true;
+    }
+}
+
+void serverMessage(int writing, int /*version*/, int contentType, const void* bytes,
+                   std::size_t length, SSL* ssl, void* /*arg*/) {
+    auto* note = static_cast<HandshakeNote*>(SSL_get_ex_data(ssl, noteIndex()));
+    if (writing != 0 || note == nullptr || !note->established || note->renegotiation ||
+        contentType != SSL3_RT_HEADER || length < 1) {
+        return;
+    }
+    if (static_cast<const unsigned char*>(bytes)[0] == SSL3_RT_HANDSHAKE) {
+        note->renegotiation = true;
+        if (note->socket >= 0) {
+            ::shutdown(note->socket, SHUT_RDWR); // the pending read ends, and the connection
+        }
+    }
 }
 
 void common(SSL_CTX* context, bool datagram) {
@@ -126,6 +151,8 @@ void configureServer(SSL_CTX* context, const PskStore& keys, bool datagram) {
     common(context, datagram);
     SSL_CTX_set_ex_data(context, contextIndex(), const_cast<PskStore*>(&keys));
     SSL_CTX_set_psk_server_callback(context, serverKey);
+    SSL_CTX_set_info_callback(context, serverInfo);
+    SSL_CTX_set_msg_callback(context, serverMessage);
 }
 
 void configureClient(SSL_CTX* context, const PskEntry& entry, bool datagram) {
@@ -174,6 +201,9 @@ std::string serverFailure(const asio::error_code& error, const HandshakeNote& no
     const std::string& p = protocol;
     const std::string who =
         note.identity.empty() ? std::string("no identity yet") : "identity '" + note.identity + "'";
+    if (note.renegotiation) {
+        return p + " renegotiation refused (" + who + "): connection closed";
+    }
     if (!note.identity.empty() && !note.knownIdentity) {
         return p + " handshake refused: unknown identity '" + note.identity + "'";
     }

@@ -20,6 +20,11 @@ inline constexpr const char* kPskCiphers =
 struct HandshakeNote {
     std::string identity; // as the client sent it (printable characters only)
     bool knownIdentity = false;
+    bool established = false;
+    // The client started another handshake on an established session (renegotiation, which
+    // is refused): the connection ends, its socket (when given) shut down at once.
+    bool renegotiation = false;
+    int socket = -1;
 };
 
 // Sets protocol versions (TLS 1.2, or DTLS 1.2 for a datagram context), suites and the

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <asio.hpp>
+#include <asio/ssl.hpp>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include "link/hartip_client.h"
 #include "link/hartip_server.h"
 #include "link/psk.h"
+#include "link/tls.h"
 #include "test_device.h"
 
 namespace {
@@ -331,6 +333,46 @@ TEST(HartIpV2Faults, StalledHandshakesAndPlainTextEndInTimeWhileOthersAreServed)
     EXPECT_LT(closedAfter(s.port(), {2, 0, 0, 0, 0, 1, 0, 13, 1, 0, 0, 0x75, 0x30}), 1000ms);
     EXPECT_TRUE(eventually([&] { return s.server->openSessions() == 0; }));
     hartlink::HartIpClient good("127.0.0.1", s.port(), options(false, key("station-2", kOtherKey)));
+    EXPECT_EQ(good.transact(request(0)).command, 0);
+}
+
+// A client that asks for a new handshake on its established session, again and again: the
+// first attempt ends the connection and its session, with one line in the log.
+TEST(HartIpV2Faults, ARenegotiationStormEndsTheConnectionAtTheFirstAttempt) {
+    SecureServer s;
+    asio::io_context io;
+    asio::ssl::context context(asio::ssl::context::tls_client);
+    const auto entry = key("station-1", kKey);
+    hartlink::tls::configureClient(context.native_handle(), entry);
+    SSL_CTX_clear_options(context.native_handle(), SSL_OP_NO_RENEGOTIATION);
+    asio::ssl::stream<asio::ip::tcp::socket> stream(io, context);
+    stream.lowest_layer().connect({asio::ip::make_address("127.0.0.1"), s.port()});
+    stream.handshake(asio::ssl::stream_base::client);
+    const Bytes initiate{2, 0, 0, 0, 0, 1, 0, 13, 1, 0, 0, 0x75, 0x30};
+    asio::write(stream, asio::buffer(initiate));
+    std::array<std::uint8_t, 13> answer{};
+    asio::read(stream, asio::buffer(answer));
+    EXPECT_EQ(answer[1], 1); // a response: the session is open
+    EXPECT_EQ(s.server->openSessions(), 1u);
+
+    const auto start = std::chrono::steady_clock::now();
+    int attempts = 0;
+    asio::error_code ec;
+    while (!ec && attempts < 100) {
+        ++attempts;
+        SSL_renegotiate(stream.native_handle());
+        stream.handshake(asio::ssl::stream_base::client, ec);
+    }
+    EXPECT_TRUE(ec);
+    EXPECT_EQ(attempts, 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1000ms);
+    ASSERT_TRUE(eventually([&] { return s.server->openSessions() == 0; }));
+    const auto lines = s.lines();
+    ASSERT_EQ(lines.size(), 1u) << testing::PrintToString(lines);
+    EXPECT_NE(lines[0].find("renegotiation refused (identity 'station-1')"), std::string::npos)
+        << lines[0];
+    EXPECT_EQ(s.server->auditLog().records().at(0).status, status::kAborted);
+    hartlink::HartIpClient good("127.0.0.1", s.port(), options(false, entry));
     EXPECT_EQ(good.transact(request(0)).command, 0);
 }
 
