@@ -125,7 +125,7 @@ void AuditLog::restore(std::vector<SessionRecord> records, std::uint16_t changes
         restored.push_back({nextKey_++, r});
     }
     for (auto& e : entries_) {
-        restored.push_back(std::move(e));
+        restored.push_back(e);
     }
     while (restored.size() > capacity_) {
         restored.pop_front();

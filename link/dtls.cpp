@@ -209,7 +209,7 @@ DtlsSocket::DtlsSocket(asio::ip::udp::socket socket, const PskEntry& entry,
     }
 }
 
-void DtlsSocket::asyncSend(std::span<const std::uint8_t> message, Handler handler) {
+void DtlsSocket::asyncSend(std::span<const std::uint8_t> message, const Handler& handler) {
     sending_.clear();
     if (!engine_->seal(message, sending_)) {
         asio::post(socket_.get_executor(), [handler, e = engine_->error()] { handler(e, 0); });
@@ -221,11 +221,11 @@ void DtlsSocket::asyncSend(std::span<const std::uint8_t> message, Handler handle
                        });
 }
 
-void DtlsSocket::asyncReceive(asio::mutable_buffer buffer, Handler handler) {
-    receiveNext(buffer, std::move(handler));
+void DtlsSocket::asyncReceive(asio::mutable_buffer buffer, const Handler& handler) {
+    receiveNext(buffer, handler);
 }
 
-void DtlsSocket::receiveNext(asio::mutable_buffer buffer, Handler handler) {
+void DtlsSocket::receiveNext(asio::mutable_buffer buffer, const Handler& handler) {
     socket_.async_receive(
         asio::buffer(raw_), [this, buffer, handler](const asio::error_code& ec, std::size_t n) {
             if (ec) {

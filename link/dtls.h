@@ -78,15 +78,15 @@ class DtlsSocket {
                std::chrono::milliseconds timeout);
 
     // One message as one record; `handler` gets its plain length.
-    void asyncSend(std::span<const std::uint8_t> message, Handler handler);
+    void asyncSend(std::span<const std::uint8_t> message, const Handler& handler);
     // The next application data, into `buffer`.
-    void asyncReceive(asio::mutable_buffer buffer, Handler handler);
+    void asyncReceive(asio::mutable_buffer buffer, const Handler& handler);
     asio::ip::udp::socket& lowest_layer() {
         return socket_;
     } // NOLINT(readability-identifier-naming)
 
   private:
-    void receiveNext(asio::mutable_buffer buffer, Handler handler);
+    void receiveNext(asio::mutable_buffer buffer, const Handler& handler);
 
     asio::ip::udp::socket socket_;
     DtlsContext context_;

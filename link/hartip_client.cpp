@@ -31,9 +31,10 @@ struct HartIpClient::Impl {
     std::array<std::uint8_t, 65536> in{};
 
     Impl(const std::string& h, std::uint16_t p, HartIpClientOptions o)
-        : options(o), host(h), port(p),
+        : options(std::move(o)), host(h), port(p),
           where("HART-IP server " + h + ":" + std::to_string(p) +
-                (o.udp ? (o.psk ? " (dtls)" : " (udp)") : (o.psk ? " (tls)" : " (tcp)"))) {
+                (options.udp ? (options.psk ? " (dtls)" : " (udp)")
+                             : (options.psk ? " (tls)" : " (tcp)"))) {
         if (options.psk) {
             version = hartip::kVersion2;
         }
@@ -371,7 +372,7 @@ struct HartIpClient::Impl {
 };
 
 HartIpClient::HartIpClient(const std::string& host, std::uint16_t port, HartIpClientOptions options)
-    : impl_(std::make_unique<Impl>(host, port, options)) {
+    : impl_(std::make_unique<Impl>(host, port, std::move(options))) {
     try {
         impl_->open();
     } catch (const RetryableError& e) {

@@ -641,6 +641,12 @@ struct HartIpServer::Impl {
 
     void dtlsDatagram(std::span<const std::uint8_t> datagram) {
         auto found = dtlsPeers.find(udpFrom);
+        if (found != dtlsPeers.end() && found->second->established && isClientHello(datagram)) {
+            // The client started over from the same address: its old association is gone.
+            release(found->second->state, session_status::kAborted);
+            dtlsPeers.erase(found);
+            found = dtlsPeers.end();
+        }
         if (found == dtlsPeers.end()) {
             // Only a client hello opens an association; anything else from a stranger (a
             // flight retransmitted after the server gave up on it) is dropped unanswered.
@@ -674,11 +680,7 @@ struct HartIpServer::Impl {
         std::vector<std::uint8_t> plain;
         const bool ok = p.engine->open(datagram, plain, out);
         sendDatagram(out);
-        if (p.note.renegotiation) {
-            log("HART-IP: from " + describe(p.state.peer) +
-                " (udp): " + tls::serverFailure({}, p.note, "DTLS"));
-        }
-        if (!ok || p.note.renegotiation) {
+        if (!ok) {
             release(p.state, session_status::kAborted);
             dtlsPeers.erase(found);
             return;

@@ -69,8 +69,10 @@ void serverInfo(const SSL* ssl, int where, int /*value*/) {
 void serverMessage(int writing, int /*version*/, int contentType, const void* bytes,
                    std::size_t length, SSL* ssl, void* /*arg*/) {
     auto* note = static_cast<HandshakeNote*>(SSL_get_ex_data(ssl, noteIndex()));
+    // DTLS is left to OpenSSL's own refusal: there a client legitimately sends its last
+    // flight again when the server's answer to it was lost.
     if (writing != 0 || note == nullptr || !note->established || note->renegotiation ||
-        contentType != SSL3_RT_HEADER || length < 1) {
+        contentType != SSL3_RT_HEADER || length < 1 || SSL_is_dtls(ssl) != 0) {
         return;
     }
     if (static_cast<const unsigned char*>(bytes)[0] == SSL3_RT_HANDSHAKE) {
