@@ -1,8 +1,9 @@
 // `tessaro-dd simulate --psk-file` as a user runs it: a key file others may read is refused
-// with the reason, version 2 clients are served, and the audit log of their sessions survives
-// a restart in --state.
+// with the reason, the tool's verbs are served over TLS and DTLS (a plain-text one is not),
+// and the audit log of the sessions survives a restart in --state.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <asio.hpp>
@@ -94,17 +95,48 @@ TEST(SecureSimulate, RefusesAnOpenKeyFileAndKeepsTheAuditLogAcrossRestarts) {
     EXPECT_NE(state.find("hartip_audit_log"), std::string::npos);
     EXPECT_EQ(state.find(kSimKey), std::string::npos); // never a key in the records
 
-    auto second = simulate(args, 2, (dir / "second.log").string());
+    auto second = simulate(args, 4, (dir / "second.log").string());
     {
         auto client = connectWhenUp(port, false);
-        const auto page = client.readAuditLog(0, 10);
-        // At least the two earlier sessions, closed, and this one, open. (connectWhenUp may
-        // have had to try again while the simulator started, which leaves no session.)
-        ASSERT_GE(page.records.size(), 3u);
-        const auto& earlier = page.records[page.records.size() - 3];
+        // The tool's verbs over both transports; the key from the file or the environment.
+        const std::string where = "127.0.0.1:" + std::to_string(port);
+        const std::string tool = std::string("'") + cli::kToolPath + "' ";
+        const std::string keyFile = " --psk-file '" + keys.string() + "'";
+        const auto out = dir / "verbs.out";
+        const auto run = [&](const std::string& line) {
+            const int status = std::system((line + " >'" + out.string() + "' 2>&1").c_str());
+            return std::pair{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out)};
+        };
+        auto [code, text] =
+            run(tool + "write descriptor=SECURED --device hartips://" + where + keyFile);
+        EXPECT_EQ(code, 0) << text;
+        std::tie(code, text) =
+            run(tool + "read descriptor --device hartips+udp://" + where + keyFile);
+        EXPECT_EQ(code, 0) << text;
+        EXPECT_NE(text.find("SECURED"), std::string::npos) << text;
+        std::tie(code, text) =
+            run("TESSARO_HARTIP_PSK=" + kSimKey + " " + tool + "identity --device hartips://" +
+                where + " --psk-identity operator");
+        EXPECT_EQ(code, 0) << text;
+        EXPECT_EQ(text.find(kSimKey), std::string::npos) << text;
+        std::tie(code, text) = run(tool + "read tag --device hartip://" + where);
+        EXPECT_EQ(code, 1) << text;
+        EXPECT_NE(text.find("accepts only HART-IP version 2"), std::string::npos) << text;
+        // Records 0 and 1: the sessions before the restart, closed; then this one (open), the
+        // verbs' three and the refused plain-text one. (connectWhenUp may have had to try
+        // again while the simulator started, which leaves no session.)
+        const auto page = client.readAuditLog(0, 3);
+        ASSERT_EQ(page.records.size(), 3u);
+        const auto& earlier = page.records[0];
         EXPECT_GT(earlier.disconnectMicros, earlier.connectMicros);
         EXPECT_EQ(earlier.requests, 1u);
-        EXPECT_EQ(page.records.back().disconnectMicros, 0);
+        EXPECT_EQ(page.records[2].disconnectMicros, 0);
+        const auto verbs = client.readAuditLog(3, 4).records;
+        ASSERT_EQ(verbs.size(), 4u);
+        EXPECT_EQ(verbs[0].status, hartlink::session_status::kWritesOccurred); // the write
+        EXPECT_EQ(verbs[1].status & hartlink::session_status::kWritesOccurred, 0);
+        EXPECT_EQ(verbs[3].status,
+                  hartlink::session_status::kBadInitiate | hartlink::session_status::kInsecure);
     }
     second.join();
     EXPECT_NE(slurp(dir / "second.log").find("version 1 refused"), std::string::npos);
