@@ -198,8 +198,20 @@ struct HartIpClient::Impl {
             socket);
     }
 
-    // Reads `n` stream bytes into `in` at `at`; false on timeout.
-    bool readStream(std::size_t at, std::size_t n, Clock::time_point deadline, const char* part) {
+    // How far a read of stream bytes got by its deadline.
+    enum class Read {
+        Complete,
+        Nothing, // not a byte of the message arrived
+        Cut,     // part of it arrived; the connection is closed, as the stream cannot be
+                 // followed past a message cut short
+    };
+
+    // Reads `n` stream bytes into `in` at `at`, the first `at` bytes of the message being
+    // there already.
+    Read readStream(std::size_t at, std::size_t n, Clock::time_point deadline) {
+        if (n == 0) {
+            return Read::Complete;
+        }
         const auto r = io::runFor(
             io, deadline - Clock::now(),
             [&](auto handler) {
@@ -213,10 +225,10 @@ struct HartIpClient::Impl {
             [&] { cancel(); });
         if (!r.finished) {
             if (r.bytes == 0 && at == 0) {
-                return false;
+                return Read::Nothing;
             }
             close();
-            fail(std::string("reply stopped in the middle of the ") + part);
+            return Read::Cut;
         }
         if (r.error) {
             close();
@@ -227,15 +239,17 @@ struct HartIpClient::Impl {
                     throw RetryableError(where + ": server closed the connection");
                 }
                 fail("server closed the connection in the middle of a message (" +
-                     std::string(part) + ", " + std::to_string(at + r.bytes) + " bytes read)");
+                     std::string(at < hartip::kHeaderSize ? "header" : "body") + ", " +
+                     std::to_string(at + r.bytes) + " bytes read)");
             }
             fail("cannot receive: " + r.error.message());
         }
-        return true;
+        return Read::Complete;
     }
 
-    // One message from the server: header and body in `in`; std::nullopt on timeout.
-    std::optional<hartip::Header> receive(Clock::time_point deadline) {
+    // One message from the server by `deadline`: header and body in `in`; std::nullopt when
+    // the deadline came first. `awaited` is the sequence number of the answer waited for.
+    std::optional<hartip::Header> receive(Clock::time_point deadline, std::uint16_t awaited) {
         hartip::Header header;
         auto* u = std::get_if<udp::socket>(&socket);
         auto* d = std::get_if<DtlsSocket>(&socket);
@@ -270,8 +284,12 @@ struct HartIpClient::Impl {
             }
             return header;
         }
-        if (!readStream(0, hartip::kHeaderSize, deadline, "header")) {
+        const auto head = readStream(0, hartip::kHeaderSize, deadline);
+        if (head == Read::Nothing) {
             return std::nullopt;
+        }
+        if (head == Read::Cut) {
+            fail("reply stopped in the middle of the header");
         }
         header = hartip::decodeHeader(std::span(in).first<hartip::kHeaderSize>());
         checkVersion(header);
@@ -280,7 +298,15 @@ struct HartIpClient::Impl {
             fail("bad length: byte count " + std::to_string(header.byteCount) +
                  " in the reply header");
         }
-        readStream(hartip::kHeaderSize, header.byteCount - hartip::kHeaderSize, deadline, "body");
+        if (readStream(hartip::kHeaderSize, header.byteCount - hartip::kHeaderSize, deadline) !=
+            Read::Complete) {
+            if (header.sequence != awaited) {
+                // Not the answer: it has not come by the deadline; the next try opens a new
+                // connection.
+                return std::nullopt;
+            }
+            fail("reply stopped in the middle of the body");
+        }
         return header;
     }
 
@@ -293,7 +319,8 @@ struct HartIpClient::Impl {
     }
 
     // Sends one request and returns the response with its sequence number; stale responses
-    // (to requests that timed out earlier) are skipped.
+    // (to requests that timed out earlier) are skipped. Ends by the timeout whatever the
+    // server sends meanwhile: every read waits until the same deadline at most.
     std::pair<hartip::Header, std::vector<std::uint8_t>>
     exchange(hartip::MessageId id, std::span<const std::uint8_t> body) {
         if (std::holds_alternative<std::monostate>(socket)) {
@@ -305,13 +332,19 @@ struct HartIpClient::Impl {
         request.sequence = ++sequence;
         send(hartip::message(request, body));
         const auto deadline = Clock::now() + options.timeout;
+        std::size_t skipped = 0;
         for (;;) {
-            const auto header = receive(deadline);
+            const auto header = receive(deadline, request.sequence);
             if (!header) {
                 throw RetryableError(where + ": no answer to " + hartip::describe(id) + " within " +
-                                     std::to_string(options.timeout.count()) + " ms");
+                                     std::to_string(options.timeout.count()) + " ms" +
+                                     (skipped == 0
+                                          ? std::string()
+                                          : ", only answers with other sequence numbers (" +
+                                                std::to_string(skipped) + " skipped)"));
             }
             if (header->sequence != request.sequence) {
+                ++skipped;
                 continue;
             }
             lastMessage = Clock::now();

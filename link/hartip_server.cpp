@@ -104,6 +104,11 @@ struct HartIpServer::Impl {
     std::optional<asio::ssl::context> tlsContext; // with keys: version 2 over TCP
     std::optional<hart::Address> directTarget;    // the device Direct PDU talks to, once known
 
+    std::atomic<std::size_t> failedAccepts{0};
+    std::optional<asio::steady_timer> acceptPause;
+    bool acceptPaused = false;  // waiting for acceptPause or a closed connection
+    bool acceptFailing = false; // reported to the log, not yet accepted again
+
     struct UdpSession {
         SessionState state;
         Clock::time_point lastSeen;
@@ -128,12 +133,6 @@ struct HartIpServer::Impl {
     Impl(Responder r, HartIpServerOptions o)
         : responder(std::move(r)), options(std::move(o)),
           audit(options.audit ? options.audit : std::make_shared<AuditLog>()) {}
-
-    void log(const std::string& line) const {
-        if (options.log) {
-            options.log(line);
-        }
-    }
 
     static std::string describe(const SessionRecord& peer) {
         if (peer.ipv6 != std::array<std::uint8_t, 16>{}) {
@@ -173,7 +172,7 @@ struct HartIpServer::Impl {
                 auto refused = state.peer;
                 refused.status = session_status::kBadInitiate | session_status::kInsecure;
                 audit->close(audit->open(refused), 0);
-                log("HART-IP: refused a version 1 (plain text) session from " +
+                say("HART-IP: refused a version 1 (plain text) session from " +
                     describe(state.peer) + ": this server needs version 2 (TLS or DTLS)");
                 return nak(h, Status::VersionNotSupported, true);
             }
@@ -447,7 +446,7 @@ struct HartIpServer::Impl {
                 timer.expires_after(std::chrono::milliseconds(server.options.handshakeMs));
                 timer.async_wait([self = shared_from_this()](const asio::error_code& ec) {
                     if (!ec && self->handshaking && !self->closed) {
-                        self->server.log("HART-IP: from " + Impl::describe(self->state.peer) +
+                        self->server.say("HART-IP: from " + Impl::describe(self->state.peer) +
                                          ": " +
                                          tls::serverFailure(asio::error::timed_out, self->note));
                         self->finish();
@@ -461,7 +460,7 @@ struct HartIpServer::Impl {
                             return;
                         }
                         if (ec) {
-                            self->server.log("HART-IP: from " + Impl::describe(self->state.peer) +
+                            self->server.say("HART-IP: from " + Impl::describe(self->state.peer) +
                                              ": " + tls::serverFailure(ec, self->note));
                             self->finish();
                             return;
@@ -566,7 +565,7 @@ struct HartIpServer::Impl {
             }
             closed = true;
             if (note.renegotiation) {
-                server.log("HART-IP: from " + Impl::describe(state.peer) + ": " +
+                server.say("HART-IP: from " + Impl::describe(state.peer) + ": " +
                            tls::serverFailure({}, note));
             }
             server.release(state, endStatus);
@@ -577,6 +576,7 @@ struct HartIpServer::Impl {
             timer.cancel();
             lowest().shutdown(tcp::socket::shutdown_both, ignored);
             lowest().close(ignored);
+            server.connectionClosed();
         }
     };
     using Connection = BasicConnection<tcp::socket>;
@@ -586,18 +586,61 @@ struct HartIpServer::Impl {
         std::make_shared<TlsConnection>(*this, std::move(socket), *tlsContext)->start();
     }
 
+    void say(const std::string& line) const {
+        if (options.log) {
+            options.log(line);
+        }
+    }
+
     void accept() {
         acceptor->async_accept([this](const asio::error_code& ec, tcp::socket socket) {
             if (ec == asio::error::operation_aborted) {
                 return;
             }
-            if (!ec) {
-                asio::error_code ignored;
-                socket.set_option(tcp::no_delay(true), ignored);
-                std::make_shared<Connection>(*this, std::move(socket))->start();
+            if (ec) {
+                acceptFailed(ec);
+                return;
             }
-            accept(); // a failed accept (too many files) must not end the server
+            if (acceptFailing) {
+                acceptFailing = false;
+                say("HART-IP server: accepting connections again");
+            }
+            asio::error_code ignored;
+            socket.set_option(tcp::no_delay(true), ignored);
+            std::make_shared<Connection>(*this, std::move(socket))->start();
+            accept();
         });
+    }
+
+    // A failed accept must not end the server, nor be tried again at once: what made it fail
+    // (no file descriptor left in the process or the system) lasts, and the client stays in
+    // the listen queue, so an immediate retry fails again and again at full processor load.
+    // Accepting pauses until a connection closes (which frees a descriptor) or a while has
+    // passed; the open sessions are served meanwhile.
+    void acceptFailed(const asio::error_code& ec) {
+        ++failedAccepts;
+        if (!acceptFailing) {
+            acceptFailing = true;
+            say("HART-IP server: cannot accept connections (" + ec.message() +
+                "); trying again every " + std::to_string(options.acceptRetry.count()) +
+                " ms and when a connection closes, open sessions are still served");
+        }
+        acceptPaused = true;
+        acceptPause->expires_after(options.acceptRetry);
+        acceptPause->async_wait([this](const asio::error_code& e) {
+            if (!e && acceptPaused) {
+                acceptPaused = false;
+                accept();
+            }
+        });
+    }
+
+    void connectionClosed() {
+        if (acceptPaused) {
+            acceptPaused = false;
+            acceptPause->cancel();
+            accept();
+        }
     }
 
     // --- UDP ---
@@ -669,7 +712,7 @@ struct HartIpServer::Impl {
             const auto step = p.engine->handshake(datagram, out);
             sendDatagram(out);
             if (step == DtlsEngine::Step::Failed) {
-                log("HART-IP: from " + describe(p.state.peer) +
+                say("HART-IP: from " + describe(p.state.peer) +
                     " (udp): " + tls::serverFailure(p.engine->error(), p.note, "DTLS"));
                 dtlsPeers.erase(found);
                 return;
@@ -784,7 +827,7 @@ struct HartIpServer::Impl {
             auto& p = *it->second;
             const auto quiet = now - p.lastSeen;
             if (!p.established && now - p.since >= std::chrono::milliseconds(options.handshakeMs)) {
-                log("HART-IP: from " + describe(p.state.peer) +
+                say("HART-IP: from " + describe(p.state.peer) +
                     " (udp): " + tls::serverFailure(asio::error::timed_out, p.note, "DTLS"));
             } else if (p.established && quiet >= std::chrono::milliseconds(
                                                      p.state.open ? p.state.inactivityMs
@@ -845,6 +888,7 @@ struct HartIpServer::Impl {
             audit->securityChanged();
         }
         if (acceptor) {
+            acceptPause.emplace(io);
             accept();
         }
         if (udpSocket) {
@@ -881,6 +925,10 @@ std::size_t HartIpServer::openSessions() const {
 
 AuditLog& HartIpServer::auditLog() const {
     return *impl_->audit;
+}
+
+std::size_t HartIpServer::failedAccepts() const {
+    return impl_->failedAccepts.load();
 }
 
 void HartIpServer::run() {

@@ -2,8 +2,9 @@
 // that keeps sessions, answers session initiate, close and keep-alive, hands each
 // token-passing PDU to a Responder and sends back its reply frame. Any byte stream a client
 // sends ends in a NAK or a closed connection, never in a crash; every session ends at its
-// inactivity timer or when the client closes it. With pre-shared keys it also serves version 2
-// sessions over TLS and DTLS (Direct PDU, Read Audit Log) on the same port.
+// inactivity timer or when the client closes it. A process out of file descriptors keeps
+// serving its open sessions and pauses accepting new connections. With pre-shared keys it also
+// serves version 2 sessions over TLS and DTLS (Direct PDU, Read Audit Log) on the same port.
 #pragma once
 
 #include <chrono>
@@ -33,6 +34,13 @@ struct HartIpServerOptions {
     std::uint32_t connectionIdleMs = 10000;
     std::size_t maxSessions = 64;
     std::string capturePath; // when set, every message goes into this pcap file
+    // Called on the server's thread with one line for an operator: a condition that keeps the
+    // server from serving new clients, and its end; each refused handshake or session (never
+    // a key).
+    std::function<void(const std::string&)> log;
+    // While accepting a connection fails (no file descriptor left), the server tries again after
+    // this pause or as soon as one of its connections closes.
+    std::chrono::milliseconds acceptRetry{250};
 
     // Version 2: with keys, the same port also takes TLS sessions (TCP) and DTLS sessions
     // (UDP) whose client knows one of the keys, and refuses version 1 sessions unless
@@ -43,8 +51,6 @@ struct HartIpServerOptions {
     std::uint32_t handshakeMs = 5000;
     // Whether a command changes the device's configuration (counted in the audit log).
     std::function<bool(std::uint8_t command)> changesConfiguration;
-    // One line per refused handshake or session; never a key.
-    std::function<void(const std::string&)> log;
     // The record of sessions; a fresh one unless given (to carry it across restarts).
     std::shared_ptr<AuditLog> audit;
 };
@@ -61,6 +67,8 @@ class HartIpServer {
     [[nodiscard]] std::uint16_t udpPort() const;
     [[nodiscard]] std::size_t openSessions() const;
     [[nodiscard]] AuditLog& auditLog() const;
+    // Accepts that failed since the server started.
+    [[nodiscard]] std::size_t failedAccepts() const;
 
     void run();   // serves on the calling thread until stop()
     void start(); // serves on a background thread

@@ -18,10 +18,17 @@ struct Outcome {
 
 // `start(handler)` starts one asynchronous operation on `io` whose handler takes
 // (error_code, size_t); `cancel()` cancels it. Returns once it finished or was cancelled.
+// With no time left nothing is started and the outcome is a timeout: a read started then
+// would take whatever is already waiting at once, and a loop that reads until its answer
+// comes would never see its deadline while a peer keeps sending something else.
 template <typename Start, typename Cancel>
 Outcome runFor(asio::io_context& io, std::chrono::steady_clock::duration timeout, Start&& start,
                Cancel&& cancel) {
     Outcome out;
+    if (timeout <= std::chrono::steady_clock::duration::zero()) {
+        out.error = asio::error::timed_out;
+        return out;
+    }
     std::optional<asio::error_code> done;
     start([&](const asio::error_code& ec, std::size_t n) {
         done = ec;

@@ -123,18 +123,22 @@ struct SerialChannel::Impl {
         return readReply();
     }
 
-    // Waits for the reply's first byte until the reply timeout, then for each next byte of a
-    // frame within the gap timeout. Our own request (some modems hear it) and burst frames
-    // are passed over.
+    // Waits for the reply until the reply timeout; a frame that has begun by then may finish,
+    // each next byte within the gap timeout. Our own request (some modems hear it), burst
+    // frames, other stations' frames and noise are passed over, and they cannot keep the
+    // master waiting past the reply timeout, however long they go on.
     hart::Frame readReply() {
-        const auto firstByteBy = Clock::now() + options.replyTimeout;
-        const auto giveUpBy = firstByteBy + kLongestFrame;
+        const auto replyBy = Clock::now() + options.replyTimeout;
+        const auto giveUpBy = replyBy + kLongestFrame;
         std::array<std::uint8_t, 64> chunk{};
+        std::size_t passedOver = 0; // bytes of frames and noise that were not the reply
         for (;;) {
             const auto now = Clock::now();
             const bool inFrame = assembler.collected() > 0;
-            const auto deadline =
-                inFrame ? std::min(now + options.gapTimeout, giveUpBy) : std::max(firstByteBy, now);
+            if (inFrame && now >= giveUpBy) {
+                throw RetryableError("reply on " + path + " never ended");
+            }
+            const auto deadline = inFrame ? std::min(now + options.gapTimeout, giveUpBy) : replyBy;
             const auto got = readSome(io, port, chunk, deadline - now, path);
             if (got == 0) {
                 if (inFrame) {
@@ -142,10 +146,11 @@ struct SerialChannel::Impl {
                                          std::to_string(assembler.collected()) + " frame bytes");
                 }
                 throw RetryableError("no reply on " + path + " within " +
-                                     std::to_string(options.replyTimeout.count()) + " ms");
-            }
-            if (Clock::now() >= giveUpBy) {
-                throw RetryableError("reply on " + path + " never ended");
+                                     std::to_string(options.replyTimeout.count()) + " ms" +
+                                     (passedOver == 0
+                                          ? std::string()
+                                          : ", other traffic only (" + std::to_string(passedOver) +
+                                                " bytes passed over)"));
             }
             for (std::size_t i = 0; i < got; ++i) {
                 auto result = assembler.feed(chunk[i]);
@@ -159,6 +164,7 @@ struct SerialChannel::Impl {
                     return *result->frame;
                 }
             }
+            passedOver += got;
         }
     }
 };

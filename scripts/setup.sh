@@ -14,6 +14,9 @@ packages+=(libasio-dev libssl-dev socat tshark)
 packages+=(pkg-config libcpp-httplib-dev nodejs)
 [ "${TESSARO_NO_BROWSER:-0}" = 1 ] || packages+=(chromium chromium-driver python3-selenium)
 command -v npm >/dev/null || packages+=(npm) # a node from elsewhere may bring its own npm
+# The device records: SQLite (embedded) and PostgreSQL through libpqxx; the PostgreSQL server
+# for the records tests, which start a throw-away cluster of their own.
+packages+=(libsqlite3-dev libpqxx-dev postgresql)
 # The libFuzzer targets (scripts/fuzz.sh): clang with its fuzzer and sanitizer run-times.
 packages+=(clang-14 libclang-rt-14-dev)
 # The benchmarks (scripts/bench.sh): Google Benchmark, and valgrind for instruction counts.

@@ -218,6 +218,15 @@ DownloadReport download(Host& host, const DataSet& data, const DownloadOptions& 
         if (!route.index && sent.contains(route.command)) {
             continue;
         }
+        if (options.beforeWrite) {
+            try {
+                options.beforeWrite(entry, route.command);
+            } catch (const std::exception& e) {
+                report.aborted =
+                    u"stopped before writing " + name + u": " + host::fromUtf8(e.what());
+                break;
+            }
+        }
         sent.insert(route.command);
         host.setValue(name, entry.value); // a reply of an earlier write may have changed the cache
         const Exchange x = link.write(name);
@@ -226,6 +235,15 @@ DownloadReport download(Host& host, const DataSet& data, const DownloadOptions& 
             report.written.push_back(name);
         } else {
             report.refusals.push_back({name, route.command, x.responseCode, meaning.text});
+        }
+        if (options.afterWrite) {
+            try {
+                options.afterWrite(entry, x);
+            } catch (const std::exception& e) {
+                report.aborted =
+                    u"stopped after writing " + name + u": " + host::fromUtf8(e.what());
+                break;
+            }
         }
     }
     host.runMethod(u"__QMX__post_download");

@@ -77,6 +77,11 @@ struct DownloadOptions {
     // A data set uploaded from one device may go to another device of the same type only when
     // asked for.
     bool toOtherDevice = false;
+    // Called before each write with the command that carries it: a throw stops the download
+    // before that write (the post-download hook still runs, and `aborted` says why).
+    std::function<void(const DataValue& value, std::int16_t command)> beforeWrite;
+    // Called after each write with the device's answer.
+    std::function<void(const DataValue& value, const Exchange& answer)> afterWrite;
 };
 
 // The data set is not for the device (or description) it is to be written to; nothing has been

@@ -309,4 +309,161 @@ TEST(CommandLine, ReadsShareACommandAndTheSimulatorIsRevisionSeven) {
     });
 }
 
+// The simulator's state file holds a whole state or stays as it was: a save that fails exits 1
+// naming the file and why, a damaged file stops the start and is left for the user to look at,
+// and a save leaves no temporary file behind.
+TEST(CommandLine, SimulatorStateIsSavedWholeOrNotAtAll) {
+    if (cli::kToolPath == nullptr) {
+        GTEST_SKIP() << "tessaro-dd is not built";
+    }
+    namespace fs = std::filesystem;
+    const fs::path folder =
+        fs::temp_directory_path() / ("tessaro-dd-state-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const auto file = folder / "state.json";
+    const auto contentOf = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const auto names = [&] {
+        std::vector<std::string> out;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            out.push_back(entry.path().filename().string());
+        }
+        return out;
+    };
+    const std::vector<std::string> simulate = {"simulate",    "--listen", "127.0.0.1:0", "--state",
+                                               file.string(), "--for",    "0.1"};
+
+    // Saved, read back by the next start, nothing else left in the folder.
+    auto out = runTool(simulate);
+    EXPECT_EQ(out.code, 0) << out.output;
+    const std::string saved = contentOf(file);
+    EXPECT_NE(saved.find("\"variables\""), std::string::npos);
+    out = runTool(simulate);
+    EXPECT_EQ(out.code, 0) << out.output;
+    EXPECT_EQ(contentOf(file), saved);
+    EXPECT_EQ(names(), std::vector<std::string>{"state.json"});
+
+    // A damaged file is named with what is wrong with it, and left as it is.
+    struct Damaged {
+        const char* name;
+        std::string content;
+        std::string message;
+    };
+    const Damaged damaged[] = {
+        {"empty (killed while saving)", "",             "the state file " + file.string() + " is empty"},
+        {"cut short",                   saved.substr(0, saved.size() / 2),
+         "the state file " + file.string() + " is damaged"},
+        {"not a state",                             "{\"variables\": 5}",                               "the state file " + file.string() + " is damaged"                             },
+    };
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.name);
+        std::ofstream(file, std::ios::binary) << d.content;
+        out = runTool(simulate);
+        EXPECT_EQ(out.code, 1) << out.output;
+        EXPECT_NE(out.output.find("tessaro-dd: " + d.message), std::string::npos) << out.output;
+        EXPECT_EQ(out.output.find("serving"), std::string::npos) << out.output;
+        EXPECT_EQ(contentOf(file), d.content);
+    }
+
+    // Saves that fail: exit 1 with one line naming the file and the reason; the old state
+    // stays whole. A full disk (as a file size limit) fails the save at start; a folder
+    // removed while serving fails the save at the end.
+    std::ofstream(file, std::ios::binary) << saved;
+    const std::string shell = "/bin/sh";
+    std::vector<std::string> diskFull = {"-c", "trap '' XFSZ; ulimit -f 0; exec \"$0\" \"$@\"",
+                                         cli::kToolPath};
+    diskFull.insert(diskFull.end(), simulate.begin(), simulate.end());
+    out = runTool(diskFull, shell.c_str());
+    EXPECT_EQ(out.code, 1) << out.output;
+    EXPECT_NE(out.output.find("tessaro-dd: cannot save the simulated device's state: cannot "
+                              "write " +
+                              file.string() + ": writing failed: File too large"),
+              std::string::npos)
+        << out.output;
+    EXPECT_EQ(contentOf(file), saved);
+    EXPECT_EQ(names(), std::vector<std::string>{"state.json"});
+
+    const auto log =
+        fs::temp_directory_path() / ("tessaro-dd-state-" + std::to_string(::getpid()) + ".log");
+    out = runTool({"-c",
+                   "\"$0\" simulate --listen 127.0.0.1:0 --state \"$1/state.json\" --for 1 "
+                   ">\"$2\" 2>&1 & p=$!; "
+                   "while kill -0 $p && ! grep -q serving \"$2\"; do sleep 0.1; done; "
+                   "rm -r \"$1\"; "
+                   "wait $p; c=$?; cat \"$2\"; exit $c",
+                   cli::kToolPath, folder.string(), log.string()},
+                  shell.c_str());
+    fs::remove(log);
+    EXPECT_EQ(out.code, 1) << out.output;
+    EXPECT_NE(out.output.find("tessaro-dd: cannot save the simulated device's state: cannot "
+                              "write " +
+                              file.string() + ": cannot create a file in " + folder.string() +
+                              ": No such file or directory"),
+              std::string::npos)
+        << out.output;
+    EXPECT_EQ(out.output.find("stopped"), std::string::npos) << out.output;
+
+    // The data set of an upload goes the same way.
+    out = runTool({"upload", "--out", (folder / "data.json").string(), "--device", "sim"});
+    EXPECT_EQ(out.code, 1) << out.output;
+    EXPECT_NE(out.output.find("tessaro-dd: cannot write " + (folder / "data.json").string()),
+              std::string::npos)
+        << out.output;
+    fs::remove_all(folder);
+}
+
+// The device records from the command line: what the device verbs keep, and what a user reads
+// back; a change that cannot be recorded is not made.
+TEST(CommandLine, RecordsKeepDevicesVersionsAndEveryChange) {
+    if (cli::kToolPath == nullptr) {
+        GTEST_SKIP() << "tessaro-dd is not built";
+    }
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("tessaro-dd-records-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string records = "sqlite:" + (folder / "records.sqlite").string();
+    const std::string file = (folder / "data.json").string();
+    const std::string page = (folder / "report.html").string();
+    expectAll({
+        {{"upload", "--out", file, "--device", "sim", "--records", records},
+         0,                                                                             "kept as version 1"                                               },
+        {{"write", "pressure_damping=2.5", "--device", "sim", "--records", records},
+         0,                                                                             "pressure_damping = 2.5"                                          },
+        {{"download", file, "--device", "sim", "--records", records},                0, "variables written"                                               },
+        {{"devices", "--records", records},                                          0, "0A1B2C     TESSARO"                                              },
+        {{"history", "--records", records},
+         0,                                                                             "write pressure_damping: 0 -> 2.5  (command 34, response 0)  done"},
+        {{"history", "--records", records},                                          0, "download " + file + "  complete"                                 },
+        {{"history", "--records", records, "--user", "nobody-at-all"},               0, "no change recorded"                                              },
+        {{"history", "--records", records, "--device", "0A1B2C", "--since", "2000"},
+         0,                                                                             "write pressure_damping"                                          },
+        {{"versions", "--records", records, "--device", "TESSARO"},                  0, "2  "                                                             },
+        {{"diff", "1", "2", "--records", records},                                   0, "no variable differs"                                             },
+        {{"diff", "1", "--device", "sim", "--records", records},                     0, "against the device now (sim)"                                    },
+        {{"report", "--device", "0A1B2C", "--records", records, "--out", page},
+         0,                                                                             "report written to"                                               },
+        {{"versions", "--records", records, "--device", "NOBODY"},                   2, "know no device \"NOBODY\""                                       },
+        {{"devices", "--no-records"},                                                2, "not with --no-records"                                           },
+        {{"devices", "--no-records", "--records", records},                          2, "not both"                                                        },
+    });
+    std::ifstream in(page);
+    const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(html.find("<h1>Device report: 0A1B2C TESSARO</h1>"), std::string::npos);
+    EXPECT_NE(html.find("<td>SET OUTPUT DAMP.</td>"), std::string::npos) << html.substr(0, 2000);
+    EXPECT_NE(html.find("write pressure_damping: 0 -&gt; 2.5"), std::string::npos);
+
+    // Records that cannot be written: the change is not made, the device gets no write.
+    const Outcome refused = runTool({"write", "pressure_damping=3", "--device", "sim", "--verbose",
+                                     "--records", "sqlite:/proc/no-such/records.sqlite"});
+    EXPECT_EQ(refused.code, 1) << refused.output;
+    EXPECT_NE(refused.output.find("cannot be recorded, so it was not made"), std::string::npos)
+        << refused.output;
+    EXPECT_EQ(refused.output.find("-> command 34"), std::string::npos) << refused.output;
+    std::filesystem::remove_all(folder);
+}
+
 } // namespace

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <asio.hpp>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <pty.h>
 #include <thread>
@@ -52,6 +54,13 @@ class PtyLine {
     void write(const Bytes& bytes) {
         asio::post(io_, [this, bytes] { asio::write(line_, asio::buffer(bytes)); });
     }
+    // Writes `bytes` unasked again and again, as fast as the line takes them, for `duration`:
+    // a line that is never quiet. (Asynchronously, so that stopping never waits for a reader.)
+    void flood(const Bytes& bytes, std::chrono::milliseconds duration) {
+        auto shared = std::make_shared<const Bytes>(bytes);
+        const auto until = std::chrono::steady_clock::now() + duration;
+        asio::post(io_, [this, shared, until] { floodOnce(shared, until); });
+    }
 
   private:
     void read() {
@@ -73,6 +82,18 @@ class PtyLine {
             }
             read();
         });
+    }
+    void floodOnce(const std::shared_ptr<const Bytes>& bytes,
+                   std::chrono::steady_clock::time_point until) {
+        if (std::chrono::steady_clock::now() >= until) {
+            return;
+        }
+        asio::async_write(line_, asio::buffer(*bytes),
+                          [this, bytes, until](const asio::error_code& ec, std::size_t) {
+                              if (!ec) {
+                                  floodOnce(bytes, until);
+                              }
+                          });
     }
     void answer(LineReaction r) {
         auto bytes = std::make_shared<Bytes>(std::move(r.send));

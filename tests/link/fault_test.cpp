@@ -110,7 +110,8 @@ const FrameFault kFrameFaults[] = {
 };
 // clang-format on
 
-void expectLinkError(const std::function<void()>& run, const std::string& expected) {
+void expectLinkError(const std::function<void()>& run, const std::string& expected,
+                     std::chrono::milliseconds within = 5s) {
     const auto start = std::chrono::steady_clock::now();
     try {
         run();
@@ -119,7 +120,7 @@ void expectLinkError(const std::function<void()>& run, const std::string& expect
         EXPECT_NE(std::string(e.what()).find(expected), std::string::npos)
             << "message: " << e.what() << "\nexpected: " << expected;
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s); // ends, never hangs
+    EXPECT_LT(std::chrono::steady_clock::now() - start, within); // ends, never hangs
 }
 
 hartlink::HartIpClientOptions quick() {
@@ -273,6 +274,76 @@ TEST(LinkFaults, SlowDeviceIsRetried) {
     EXPECT_EQ(pdus.load(), 2);
     // The stale answer to the first try is skipped, the next transaction gets its own.
     EXPECT_EQ(client.transact(request(2)).command, 2);
+}
+
+// A peer that never stops sending what is not the answer (answers to earlier requests, noise,
+// other stations' frames) cannot keep a master reading: each try ends at its timeout and the
+// transaction after its last try, with an error that says why, while the flood goes on.
+TEST(LinkFaults, EndlessOtherTrafficEndsAtTheDeadline) {
+    constexpr auto kFlood = 4s; // far longer than the transaction may take
+    constexpr int kTries = 3;   // the default retry policy
+    constexpr auto kMargin = 1s;
+
+    const auto staleAnswers = [&](const hartip::Header& h, const Bytes& body) {
+        auto earlier = h;
+        earlier.sequence = static_cast<std::uint16_t>(h.sequence - 1);
+        return linktest::Reaction{linktest::hartIpMessage(earlier, reply(hart::decode(body))),
+                                  false, kFlood};
+    };
+    for (const bool udp : {false, true}) {
+        SCOPED_TRACE(udp ? "UDP" : "TCP");
+        auto options = quick();
+        options.udp = udp;
+        const auto run = [&](std::uint16_t port) {
+            hartlink::HartIpClient client("127.0.0.1", port, options);
+            expectLinkError([&] { client.transact(request(1)); },
+                            "no answer to token-passing PDU within 200 ms, only answers with "
+                            "other sequence numbers",
+                            kTries * options.timeout + kMargin);
+        };
+        if (udp) {
+            const linktest::FakeUdpHartIpServer server(staleAnswers);
+            run(server.port());
+        } else {
+            const linktest::FakeHartIpServer server(staleAnswers);
+            run(server.port());
+        }
+    }
+
+    const auto frame = [](const hart::Frame& f) {
+        Bytes wire(5, 0xFF);
+        const auto b = hart::encode(f, 0);
+        wire.insert(wire.end(), b.begin(), b.end());
+        return wire;
+    };
+    auto burst = request(1);
+    burst.type = hart::FrameType::Burst;
+    burst.append(Bytes{0, 0, 12, 0x42, 0xCA, 0xA6, 0x66}); // status, unit, PV
+    struct Traffic {
+        const char* name;
+        Bytes bytes;
+    };
+    const Traffic traffic[] = {
+        {"noise",                    Bytes(64,                      0x55)},
+        {"preambles that never end", Bytes(64,                      0xFF)},
+        {"burst frames",             frame(burst)                 },
+        {"another master's requests",           frame(request(2, hart::Address::shortForm(5)))     },
+    };
+    for (const auto& t : traffic) {
+        SCOPED_TRACE(t.name);
+        linktest::PtyLine line([](const hart::Frame&) { return linktest::LineReaction{}; });
+        const auto options = quickSerial();
+        hartlink::SerialChannel channel(line.path(), options);
+        // Written in blocks larger than the master reads at once, so that there is always
+        // more waiting.
+        Bytes block;
+        while (block.size() < 4096) {
+            block.insert(block.end(), t.bytes.begin(), t.bytes.end());
+        }
+        line.flood(block, kFlood);
+        expectLinkError([&] { channel.transact(request(1)); }, "other traffic only",
+                        kTries * options.replyTimeout + kMargin);
+    }
 }
 
 } // namespace

@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <asio.hpp>
+#include <fcntl.h>
+#include <mutex>
 #include <random>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "link/hartip_client.h"
 #include "link/hartip_server.h"
+#include "link/io_wait.h"
 #include "test_device.h"
 
 namespace {
@@ -204,6 +209,116 @@ TEST(HartIpServer, SurvivesAnyByteStream) {
     }
     std::this_thread::sleep_for(300ms); // the noisy sessions time out
     EXPECT_EQ(server.openSessions(), 0u);
+}
+
+// While it lives, the process can open no more file descriptors: its limit is lowered to the
+// lowest free one.
+class NoFreeDescriptors {
+  public:
+    NoFreeDescriptors() {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        const int lowestFree = ::open("/dev/null", O_RDONLY);
+        ::close(lowestFree);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = static_cast<rlim_t>(lowestFree);
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~NoFreeDescriptors() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+    NoFreeDescriptors(const NoFreeDescriptors&) = delete;
+    NoFreeDescriptors& operator=(const NoFreeDescriptors&) = delete;
+
+  private:
+    rlimit saved_{};
+};
+
+// A server with an open session, and clients whose sockets exist already, so that they can
+// connect when no descriptor is left (the server then cannot accept them).
+struct StarvedServer {
+    explicit StarvedServer(std::chrono::milliseconds acceptRetry) {
+        hartlink::HartIpServerOptions options;
+        options.port = 0;
+        options.udp = false;
+        options.acceptRetry = acceptRetry;
+        options.log = [this](const std::string& line) {
+            const std::lock_guard lock(mutex);
+            log.push_back(line);
+        };
+        server = std::make_unique<hartlink::HartIpServer>(std::ref(device), options);
+        server->start();
+        hartlink::HartIpClientOptions clientOptions;
+        clientOptions.timeout = 2s;
+        session =
+            std::make_unique<hartlink::HartIpClient>("127.0.0.1", server->tcpPort(), clientOptions);
+        for (auto& s : waiting) {
+            s.open(asio::ip::tcp::v4());
+        }
+    }
+    void connectWaiting() {
+        for (auto& s : waiting) {
+            s.connect({asio::ip::make_address("127.0.0.1"), server->tcpPort()});
+        }
+    }
+    // Whether the server answers a session initiate on `s` within `within`.
+    bool answers(asio::ip::tcp::socket& s, std::chrono::milliseconds within) {
+        asio::write(s, asio::buffer(kInitiate));
+        std::array<std::uint8_t, 13> in{};
+        const auto r = hartlink::io::runFor(
+            io, within, [&](auto handler) { asio::async_read(s, asio::buffer(in), handler); },
+            [&] { s.cancel(); });
+        return r.finished && !r.error &&
+               hartip::decodeHeader(std::span(in).first<8>()).type == hartip::MessageType::Response;
+    }
+    std::vector<std::string> lines() {
+        const std::lock_guard lock(mutex);
+        return log;
+    }
+
+    linktest::TestDevice device;
+    std::mutex mutex;
+    std::vector<std::string> log;
+    std::unique_ptr<hartlink::HartIpServer> server;
+    std::unique_ptr<hartlink::HartIpClient> session;
+    asio::io_context io;
+    std::array<asio::ip::tcp::socket, 3> waiting{
+        asio::ip::tcp::socket(io), asio::ip::tcp::socket(io), asio::ip::tcp::socket(io)};
+};
+
+// Out of file descriptors, the server tries to accept again now and then, not in a loop at full
+// processor load; it says so once, serves the open session meanwhile, and takes the waiting
+// clients once descriptors are there again.
+TEST(HartIpServer, WithoutFileDescriptorsPausesAcceptingAndServesOpenSessions) {
+    constexpr auto kRetry = 100ms;
+    StarvedServer s(kRetry);
+    {
+        const NoFreeDescriptors limit;
+        s.connectWaiting();
+        std::this_thread::sleep_for(1s);
+        const auto failed = s.server->failedAccepts();
+        EXPECT_GE(failed, 2U);              // tried again after each pause
+        EXPECT_LE(failed, 1s / kRetry + 2); // and only then
+        EXPECT_EQ(s.session->transact(linktest::request(1)).command, 1);
+        const auto log = s.lines();
+        ASSERT_EQ(log.size(), 1U);
+        EXPECT_NE(log[0].find("cannot accept connections (Too many open files)"), std::string::npos)
+            << log[0];
+    }
+    for (auto& w : s.waiting) {
+        EXPECT_TRUE(s.answers(w, 5s));
+    }
+    EXPECT_EQ(s.lines().back(), "HART-IP server: accepting connections again");
+}
+
+// A connection that closes frees a descriptor: the server accepts at once, without waiting for
+// its pause to end.
+TEST(HartIpServer, AcceptsAgainWhenAConnectionCloses) {
+    constexpr auto kRetry = 60s;
+    StarvedServer s(kRetry);
+    const NoFreeDescriptors limit;
+    s.connectWaiting();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(s.server->failedAccepts(), 1U);
+    s.session.reset(); // closes its session and connection
+    EXPECT_TRUE(s.answers(s.waiting[0], 5s));
 }
 
 } // namespace

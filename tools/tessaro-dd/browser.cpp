@@ -436,23 +436,7 @@ DeviceBrowser::DeviceBrowser(std::unique_ptr<substitute::Host> host, std::string
     : s_(std::make_unique<State>()) {
     s_->host = std::move(host);
     s_->source = std::move(source);
-    for (const auto& r : s_->host->relationList()->items) {
-        auto* ref = as<sub::ItemRef>(r);
-        if (ref == nullptr || ref->kind != host::kUnitRelationKind) {
-            continue;
-        }
-        auto* rel = as<sub::UnitRelation>(s_->host->computed(host::kUnitRelationKind, ref->name));
-        auto* unit = rel != nullptr ? as<sub::ItemRef>(rel->unitItem) : nullptr;
-        auto* list = rel != nullptr ? as<sub::ItemRefList>(rel->dependentItems) : nullptr;
-        if (unit == nullptr || list == nullptr) {
-            continue;
-        }
-        for (const auto& d : list->items) {
-            if (auto* dep = as<sub::ItemRef>(d)) {
-                s_->unitOf[std::u16string(dep->name)] = unit->name;
-            }
-        }
-    }
+    s_->unitOf = unitVariables(*s_->host);
 }
 
 bool DeviceBrowser::live() const {

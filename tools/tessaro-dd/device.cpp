@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "atomic_file.h"
 #include "dataset_json.h"
 #include "describe.h"
 #include "link/connect.h"
@@ -20,6 +21,7 @@
 #include "substitute/dataset.h"
 #include "substitute/live_link.h"
 #include "substitute/responses.h"
+#include "trail.h"
 #include "verb.h"
 
 namespace tool {
@@ -142,7 +144,8 @@ struct DeviceVerbs::State {
     bool verbose = false;
     bool forceDeviceSpecific = false;
     bool toOtherDevice = false;
-    hart::Address target; // the device the tool talks to, once attached
+    std::int64_t version = 0; // download --version
+    hart::Address target;     // the device the tool talks to, once attached
     int frameCommand = -1;
     int frameTransaction = -1;
     std::unique_ptr<sim::LocalSimulator> simulator;
@@ -193,6 +196,41 @@ struct DeviceVerbs::State {
 
     std::unique_ptr<substitute::Host> host() { return openHost(options); }
 
+    [[nodiscard]] bool recording() const {
+        return options.trail != nullptr && !options.trail->off();
+    }
+
+    // The device's record, kept as seen now. A verb that changes the device needs it, since a
+    // change that cannot be recorded is not made; the other verbs go on with a warning.
+    std::optional<std::int64_t> recordDevice(substitute::Host& h, bool forChange,
+                                             const std::u16string& tag = {}) {
+        if (!recording()) {
+            return std::nullopt;
+        }
+        try {
+            return options.trail->seen(*h.link(), options.deviceUrl, tag);
+        } catch (const records::RecordsError& e) {
+            if (forChange) {
+                throw notRecorded(e);
+            }
+            std::cerr << "tessaro-dd: warning: the device was not recorded: " << e.what()
+                      << " (--no-records works without the records)\n";
+            return std::nullopt;
+        }
+    }
+
+    static std::runtime_error notRecorded(const std::exception& e) {
+        return std::runtime_error(
+            "the change cannot be recorded, so it was not made: " + std::string(e.what()) +
+            " (--no-records makes changes without records)");
+    }
+
+    // The tag the device holds, for its record.
+    static std::u16string tagOf(substitute::Host& h) {
+        const host::Variant& tag = h.value(u"tag").deref();
+        return tag.holds<std::u16string>() ? tag.as<std::u16string>() : std::u16string();
+    }
+
     int readVerb() {
         auto h = host();
         for (const auto& n : names) {
@@ -204,6 +242,7 @@ struct DeviceVerbs::State {
                 throw UsageError("no command reads \"" + n + "\"");
             }
         }
+        recordDevice(*h, false);
         // One transaction per command (and index): a reply carries every variable it holds.
         std::map<std::pair<std::int16_t, std::int16_t>, substitute::Exchange> reads;
         int status = 0;
@@ -257,10 +296,45 @@ struct DeviceVerbs::State {
             assignments.emplace_back(name, h->value(name));
             h->setValue(name, before);
         }
+        const auto device = recordDevice(*h, true);
         int status = 0;
         for (const auto& [name, value] : assignments) {
+            // The value before, as the device holds it now, and the change, before it is made.
+            std::optional<std::int64_t> change;
+            if (device) {
+                h->link()->read(name);
+                records::Change c;
+                c.user = Trail::user();
+                c.device = *device;
+                c.kind = "write";
+                c.variable = utf8(name);
+                c.before = shown(h->value(name));
+                c.after = shown(value);
+                c.command = h->link()->writeRoute(name).command;
+                c.status = "pending";
+                try {
+                    change = options.trail->records().begin(c);
+                } catch (const records::RecordsError& e) {
+                    throw notRecorded(e);
+                }
+            }
             h->setValue(name, value);
-            const auto x = h->link()->write(name);
+            substitute::Exchange x;
+            try {
+                x = h->link()->write(name);
+            } catch (const std::exception& e) {
+                if (change) {
+                    options.trail->records().finish(*change, "failed", std::nullopt, std::nullopt,
+                                                    e.what());
+                }
+                throw;
+            }
+            const bool done =
+                substitute::responseMeaning(*h, x.command, x.responseCode).carriesData;
+            if (change) {
+                options.trail->records().finish(*change, done ? "done" : "failed",
+                                                shown(h->value(name)), x.responseCode);
+            }
             std::cout << utf8(name) << " = " << shown(h->value(name));
             report(*h, x, status);
         }
@@ -280,20 +354,35 @@ struct DeviceVerbs::State {
         }
         const auto doc = dataSetDocument(data);
         const auto missing = data.notRead();
+        int status = 0;
         if (file.empty()) {
             std::cout << doc.dump(2) << "\n";
         } else {
-            std::ofstream out(file);
-            out << doc.dump(2) << "\n";
-            if (!out) {
-                std::cerr << "tessaro-dd: cannot write " << file << "\n";
+            // A data set that cannot be written whole leaves the file as it was.
+            try {
+                writeFileAtomically(file, doc.dump(2) + "\n");
+            } catch (const std::runtime_error& e) {
+                std::cerr << "tessaro-dd: " << e.what() << "\n";
                 return 1;
             }
             std::cout << data.values.size() - missing.size() << " values written to " << file
                       << "\n";
         }
+        if (const auto device = recordDevice(*h, false, data.device.tag)) {
+            try {
+                const auto id = options.trail->records().addVersion(
+                    versionOf(*device, "upload", doc.dump(), data));
+                if (!file.empty()) {
+                    std::cout << "kept as version " << id << " in the records\n";
+                }
+            } catch (const records::RecordsError& e) {
+                std::cerr << "tessaro-dd: the data set was not kept in the records: " << e.what()
+                          << "\n";
+                status = 1;
+            }
+        }
         if (missing.empty()) {
-            return 0;
+            return status;
         }
         // The file keeps them, marked as not read, so that a download leaves them alone.
         std::cerr << "tessaro-dd: " << missing.size() << " of " << data.values.size()
@@ -304,33 +393,71 @@ struct DeviceVerbs::State {
         return 1;
     }
 
-    int downloadVerb() {
-        auto h = host();
+    static records::Version versionOf(std::int64_t device, const std::string& kind,
+                                      std::string document, const substitute::DataSet& data) {
+        records::Version v;
+        v.device = device;
+        v.kind = kind;
+        v.user = Trail::user();
+        v.data = std::move(document);
+        v.values = static_cast<int>(data.values.size() - data.notRead().size());
+        v.notRead = static_cast<int>(data.notRead().size());
+        return v;
+    }
+
+    // The data-set document to download: the file, or a version from the records.
+    nlohmann::json downloadDocument(std::string& source) {
+        if (version > 0) {
+            source = "version " + std::to_string(version);
+            if (options.trail == nullptr || options.trail->off()) {
+                throw UsageError("download --version reads the records: not with --no-records");
+            }
+            const auto v = options.trail->records().version(version);
+            if (!v) {
+                throw UsageError("the records (" + options.trail->shownUrl() +
+                                 ") hold no version " + std::to_string(version));
+            }
+            return nlohmann::json::parse(v->data);
+        }
+        if (file.empty()) {
+            throw UsageError("download needs a FILE or --version N");
+        }
+        source = file;
         std::ifstream in(file);
         if (!in) {
             throw UsageError("cannot read " + file);
         }
+        return nlohmann::json::parse(in);
+    }
+
+    int downloadVerb() {
+        auto h = host();
+        std::string source;
         substitute::DataSet data;
         try {
-            data = readDataSet(*h, nlohmann::json::parse(in));
+            data = readDataSet(*h, downloadDocument(source));
         } catch (const nlohmann::json::exception& e) {
-            throw UsageError(file + " is no data set (cut short or not JSON): " + e.what());
+            throw UsageError(source + " is no data set (cut short or not JSON): " + e.what());
         } catch (const UsageError& e) {
-            throw UsageError(file + ": " + e.what());
+            throw UsageError(source.empty() ? e.what() : source + ": " + e.what());
         }
+        const auto device = recordDevice(*h, true);
+        substitute::DownloadOptions how;
+        how.toOtherDevice = toOtherDevice;
         substitute::DownloadReport report;
         try {
-            substitute::DownloadOptions how;
-            how.toOtherDevice = toOtherDevice;
-            report = substitute::download(*h, data, how);
+            report = device ? recordedDownload(*h, data, how, *options.trail, *device, source)
+                            : substitute::download(*h, data, how);
         } catch (const substitute::DataSetRefused& e) {
-            const auto& device = h->link()->identity();
+            const auto& connected = h->link()->identity();
             const bool otherOfSameType =
-                data.device.sameType(device) && data.device.deviceId != device.deviceId;
-            std::cerr << "tessaro-dd: " << file << ": " << e.what()
+                data.device.sameType(connected) && data.device.deviceId != connected.deviceId;
+            std::cerr << "tessaro-dd: " << source << ": " << e.what()
                       << (otherOfSameType ? " (--to-other-device writes it)" : "")
                       << "; nothing was written\n";
             return 1;
+        } catch (const records::RecordsError& e) {
+            throw notRecorded(e);
         }
         if (!report.aborted.empty()) {
             std::cout << "download stopped: " << utf8(report.aborted) << "\n";
@@ -475,6 +602,7 @@ struct DeviceVerbs::State {
             std::cout << "  " << utf8(n) << ": " << shown(h->value(n)) << "\n";
         }
         std::cout << "  long address: " << hart::hex(a.unique) << "\n";
+        recordDevice(*h, false);
         return 0;
     }
 };
@@ -516,7 +644,9 @@ DeviceVerbs::DeviceVerbs(Verbs& verbs, Options& options) : s_(std::make_unique<S
         });
     s.download = verbs.add("download", "Write a data set to the device, with its hooks (--device)",
                            [&s](CLI::App& verb) {
-                               verb.add_option("FILE", s.file, "Data set from upload")->required();
+                               verb.add_option("FILE", s.file, "Data set from upload");
+                               verb.add_option("--version", s.version,
+                                               "Download this version from the device records");
                                verb.add_flag("--to-other-device", s.toOtherDevice,
                                              "Write a data set uploaded from another device of "
                                              "the same type");
@@ -539,6 +669,7 @@ DeviceVerbs::DeviceVerbs(Verbs& verbs, Options& options) : s_(std::make_unique<S
         }
         try {
             const auto url = s_->resolve(url_);
+            s_->options.deviceUrl = url_;
             s_->target = url.address;
             auto& link = host.attach(s_->open(url), hart::Address::shortForm(0));
             link.forceDeviceSpecific = s_->forceDeviceSpecific;

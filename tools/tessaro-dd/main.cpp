@@ -17,10 +17,12 @@
 #include "edge.h"
 #include "journal.h"
 #include "print.h"
+#include "records_verbs.h"
 #include "run.h"
 #include "serve.h"
 #include "session.h"
 #include "simulate.h"
+#include "trail.h"
 #include "tree.h"
 #include "verb.h"
 
@@ -164,6 +166,13 @@ int run(int argc, char** argv) {
                        std::to_string(dd::kHighestUnlockCode) + ", default " +
                        std::to_string(dd::kFactoryUnlockCode) + ")");
 
+    std::string recordsUrl;
+    bool noRecords = false;
+    app.add_option("--records", recordsUrl,
+                   "Device records: sqlite:PATH or postgresql://... (default: sqlite:" +
+                       std::string("$XDG_DATA_HOME/tessaro-dd/records.sqlite)"));
+    app.add_flag("--no-records", noRecords, "Keep nothing in the device records");
+
     std::string menuId;
     auto* identityCmd =
         verbs.add("identity", "The IKernelInformation answers", [&](CLI::App& verb) {
@@ -229,6 +238,7 @@ int run(int argc, char** argv) {
     tool::DeviceVerbs device(verbs, options);
     tool::SimulateVerb simulate(verbs);
     tool::ServeVerb serve(verbs, options);
+    tool::RecordsVerbs recordsVerbs(verbs, options);
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& e) {
@@ -242,7 +252,7 @@ int run(int argc, char** argv) {
             (rest.empty() ? std::string("a verb is required")
                           : "unknown verb \"" + rest.front() + "\"") +
             " (identity, list, show, journal, tree, run, read, write, upload, download, monitor, "
-            "frame, simulate, serve; --help for more)");
+            "frame, simulate, serve, devices, history, versions, diff, report; --help for more)");
     }
     if (const auto rest = app.remaining(); !rest.empty()) {
         throw tool::UsageError("unexpected argument \"" + rest.front() + "\"");
@@ -258,6 +268,14 @@ int run(int argc, char** argv) {
                                         "a checked service (a whole number from 1 to 1000000)");
     }
 
+    if (noRecords && !recordsUrl.empty()) {
+        throw tool::UsageError("give --records URL or --no-records, not both");
+    }
+    tool::Trail trail(recordsUrl, noRecords);
+    options.trail = &trail;
+    if (const auto code = recordsVerbs.dispatch(device.url())) {
+        return *code;
+    }
     if (const auto code = device.dispatch()) {
         return *code;
     }

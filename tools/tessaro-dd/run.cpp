@@ -11,6 +11,7 @@
 
 #include "describe.h"
 #include "edge.h"
+#include "trail.h"
 #include "values.h"
 
 namespace tool {
@@ -216,14 +217,69 @@ int runMethod(const Options& options, const RunOptions& run, const std::string& 
     host->script().person = &person;
     host->script().abortAtCheckedService = run.abortAt;
     const auto before = host->values();
+    // A run against a device is a change to it: recorded before it starts, finished with the
+    // commands it sent and the variables it changed.
+    std::optional<std::int64_t> change;
+    if (host->link() != nullptr && options.trail != nullptr && !options.trail->off()) {
+        try {
+            records::Change c;
+            c.user = Trail::user();
+            c.device = *options.trail->seen(*host->link(), options.deviceUrl);
+            c.kind = "method";
+            c.variable = method;
+            c.status = "started";
+            c.detail =
+                nlohmann::json{
+                    {"answers", run.answers}
+            }
+                    .dump();
+            change = options.trail->records().begin(c);
+        } catch (const records::RecordsError& e) {
+            throw std::runtime_error("the method run cannot be recorded, so it was not started: " +
+                                     std::string(e.what()) +
+                                     " (--no-records runs it without records)");
+        }
+    }
 
     std::signal(SIGINT, onInterrupt);
     if (run.journal) {
         host->computeAll();
         host->recorder().startRecording();
     }
-    host->runMethod(name);
+    try {
+        host->runMethod(name);
+    } catch (const std::exception& e) {
+        if (change) {
+            options.trail->records().finish(*change, "failed", std::nullopt, std::nullopt,
+                                            e.what());
+        }
+        throw;
+    }
     std::signal(SIGINT, SIG_DFL);
+    if (change) {
+        nlohmann::json sends = nlohmann::json::array();
+        for (const auto& send : host->methodLog().sends) {
+            sends.push_back({
+                {"command",  send.command},
+                {"response", send.code   }
+            });
+        }
+        nlohmann::json changed = nlohmann::json::object();
+        for (const auto& [variable, value] : host->values()) {
+            const auto it = before.find(variable);
+            if (it == before.end() || describeValue(it->second) != describeValue(value)) {
+                changed[toDisplay(variable)] = describeValue(value);
+            }
+        }
+        options.trail->records().finish(
+            *change, "complete", std::nullopt, std::nullopt,
+            nlohmann::json{
+                {"answers", run.answers},
+                {"sends",   sends      },
+                {"changed", changed    }
+        }
+                .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    }
 
     if (run.journal) {
         std::cout << host->recorder().journalText();

@@ -10,6 +10,8 @@
 
 namespace tool {
 
+class Trail;
+
 struct Options {
     std::vector<std::string> sets; // VAR=VALUE
     std::string language;
@@ -19,6 +21,9 @@ struct Options {
     // Set by the program, which ends right after its verb: the verbs leave their host to the end
     // of the process (finishWith) instead of taking it apart.
     bool hostsLastUntilExit = false;
+    // The device records of this run (--records, --no-records), and the --device URL it talks to.
+    Trail* trail = nullptr;
+    std::string deviceUrl;
 };
 
 // Loads the component into a new substitute host and applies --set and --lang.

@@ -1,16 +1,20 @@
 #include "simulate.h"
 
+#include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 #include <stop_token>
 #include <thread>
 
+#include "atomic_file.h"
 #include "link/hartip_server.h"
 #include "link/serial.h"
 #include "link/signals.h"
@@ -109,14 +113,68 @@ std::set<std::uint8_t> configurationCommands(const sim::Definitions& definitions
     return out;
 }
 
-std::string readFile(const std::string& path) {
+// Loads the device's state from `path` when the file is there. A file that cannot be read or
+// holds no state stops the start, and stays as it is for the user to look at: the simulator
+// would otherwise overwrite it with the factory state when it saves.
+void loadState(sim::Device& device, hartlink::AuditLog& audit, const std::string& path) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        return; // the first run: the factory state, saved there from now on
+    }
+    const auto cannotRead = [&](const std::string& why) {
+        return std::runtime_error("cannot read the state file " + path + ": " + why);
+    };
+    if (ec) {
+        throw cannotRead(ec.message());
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        throw cannotRead("not a regular file");
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        throw std::runtime_error("cannot read " + path);
+        throw cannotRead(std::strerror(errno));
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) {
+        throw cannotRead("reading failed");
+    }
+    const auto kept = " (left as it is; move it away to start from the factory state)";
+    if (text.empty()) {
+        throw std::runtime_error("the state file " + path + " is empty" + kept);
+    }
+    try {
+        auto j = nlohmann::json::parse(text, nullptr, false);
+        if (j.is_object() && j.contains(kAuditKey)) {
+            restore(audit, j.at(kAuditKey));
+            j.erase(kAuditKey);
+            device.load(j.dump());
+        } else {
+            device.load(text);
+        }
+    } catch (const nlohmann::json::exception& e) {
+        throw std::runtime_error("the state file " + path + " is damaged" + kept +
+                                 ": the HART-IP audit log: " + e.what());
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error("the state file " + path + " is damaged" + kept + ": " + e.what());
+    }
+}
+
+// The device's state as before, with the audit log beside it once there is a session.
+void saveState(const sim::Device& device, const hartlink::AuditLog& audit,
+               const std::string& path) {
+    try {
+        auto text = device.save();
+        if (!audit.records().empty()) {
+            auto j = nlohmann::json::parse(text);
+            j[kAuditKey] = toJson(audit);
+            text = j.dump(2);
+        }
+        writeFileAtomically(path, text);
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(std::string("cannot save the simulated device's state: ") +
+                                 e.what());
+    }
 }
 
 } // namespace
@@ -134,7 +192,7 @@ SimulateVerb::SimulateVerb(Verbs& verbs) {
             verb.add_option("--capture", capture_, "Write the HART-IP traffic to FILE.pcap");
             verb.add_option("--state", state_,
                             "Load the first device's state and the HART-IP audit log from "
-                            "FILE.json and save them on stop");
+                            "FILE.json and save them there at start and on stop");
             verb.add_option("--psk-file", pskFile_,
                             "Also serve HART-IP version 2 (TLS, DTLS) to clients with a key from "
                             "FILE (IDENTITY HEXKEY lines, mode 0600); refuses version 1");
@@ -174,22 +232,10 @@ int SimulateVerb::serve() {
     }
     const auto audit = std::make_shared<hartlink::AuditLog>();
     if (!state_.empty()) {
-        if (std::ifstream(state_).good()) {
-            const auto text = readFile(state_);
-            auto j = nlohmann::json::parse(text, nullptr, false);
-            if (j.is_object() && j.contains(kAuditKey)) {
-                try {
-                    restore(*audit, j.at(kAuditKey));
-                } catch (const nlohmann::json::exception& e) {
-                    throw std::runtime_error(state_ + ": the HART-IP audit log is damaged (" +
-                                             e.what() + ")");
-                }
-                j.erase(kAuditKey);
-                gateway.device(0).load(j.dump());
-            } else {
-                gateway.device(0).load(text);
-            }
-        }
+        loadState(gateway.device(0), *audit, state_);
+        // Saved before serving, so that a file that cannot be written is found before any
+        // client changes the device.
+        saveState(gateway.device(0), *audit, state_);
     }
     const auto responder = gateway.responder();
 
@@ -201,6 +247,7 @@ int SimulateVerb::serve() {
         options.address = endpoint.address;
         options.port = endpoint.port;
         options.capturePath = capture_;
+        options.log = [](const std::string& line) { std::cerr << "tessaro-dd: " << line << "\n"; };
         options.keys = keys;
         options.allowInsecure = allowInsecure_;
         options.audit = audit;
@@ -208,9 +255,6 @@ int SimulateVerb::serve() {
             [commands = configurationCommands(*definitions)](std::uint8_t command) {
                 return commands.contains(command);
             };
-        options.log = [](const std::string& line) {
-            std::cerr << "tessaro-dd simulate: " << line << std::endl;
-        };
         server = std::make_unique<hartlink::HartIpServer>(responder, options);
         server->start();
         if (keys) {
@@ -246,14 +290,7 @@ int SimulateVerb::serve() {
     }
     if (!state_.empty()) {
         audit->closeAll(hartlink::session_status::kAborted);
-        const auto device = gateway.device(0).save();
-        if (audit->records().empty()) {
-            std::ofstream(state_, std::ios::binary) << device;
-        } else {
-            auto j = nlohmann::json::parse(device);
-            j[kAuditKey] = toJson(*audit);
-            std::ofstream(state_, std::ios::binary) << j.dump(2);
-        }
+        saveState(gateway.device(0), *audit, state_);
     }
     std::cout << "stopped\n";
     return 0;

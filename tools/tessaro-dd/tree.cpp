@@ -27,6 +27,30 @@ std::string labelOf(sub::Host& host, std::int32_t kind, std::u16string_view name
     return blank == std::string::npos ? utf8(name) : shown;
 }
 
+std::map<std::u16string, std::u16string> unitVariables(sub::Host& host) {
+    std::map<std::u16string, std::u16string> unitOf;
+    for (const auto& r : host.relationList()->items) {
+        auto* ref = dynamic_cast<sub::ItemRef*>(r.get());
+        if (ref == nullptr || ref->kind != host::kUnitRelationKind) {
+            continue;
+        }
+        auto* rel = dynamic_cast<sub::UnitRelation*>(
+            host.computed(host::kUnitRelationKind, ref->name).get());
+        auto* unit = rel != nullptr ? dynamic_cast<sub::ItemRef*>(rel->unitItem.get()) : nullptr;
+        auto* list =
+            rel != nullptr ? dynamic_cast<sub::ItemRefList*>(rel->dependentItems.get()) : nullptr;
+        if (unit == nullptr || list == nullptr) {
+            continue;
+        }
+        for (const auto& d : list->items) {
+            if (auto* dep = dynamic_cast<sub::ItemRef*>(d.get())) {
+                unitOf[std::u16string(dep->name)] = unit->name;
+            }
+        }
+    }
+    return unitOf;
+}
+
 namespace {
 
 // With a device attached: the variable's value as the device reports it now.

@@ -1,6 +1,7 @@
 // The menu tree as a person reads it.
 #pragma once
 
+#include <map>
 #include <ostream>
 #include <string>
 
@@ -14,6 +15,9 @@ namespace tool {
 // the label is absent or blank.
 std::string labelOf(substitute::Host& host, std::int32_t kind, std::u16string_view name,
                     const std::string& language);
+
+// For each variable whose unit another variable holds (the unit relations), that variable.
+std::map<std::u16string, std::u16string> unitVariables(substitute::Host& host);
 
 void printTree(std::ostream& out, substitute::Host& host, const std::u16string& menu,
                const std::string& language);

@@ -24,9 +24,10 @@ namespace tool {
 class Verbs {
   public:
     // Every verb the program has, in the order it adds them.
-    static constexpr std::array<std::string_view, 14> kNames = {
-        "identity", "list",   "show",     "journal", "tree",  "run",      "read",
-        "write",    "upload", "download", "monitor", "frame", "simulate", "serve"};
+    static constexpr std::array<std::string_view, 19> kNames = {
+        "identity", "list",    "show",     "journal", "tree",  "run",      "read",
+        "write",    "upload",  "download", "monitor", "frame", "simulate", "serve",
+        "devices",  "history", "versions", "diff",    "report"};
 
     Verbs(CLI::App& app, int argc, const char* const* argv) : app_(app) {
         bool help = false;

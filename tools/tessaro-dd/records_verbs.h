@@ -1,0 +1,29 @@
+// The device records on the command line: `devices`, `history`, `versions`, `diff` and `report`
+// read what the device verbs keep (see trail.h).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "session.h"
+#include "verb.h"
+
+namespace tool {
+
+class RecordsVerbs {
+  public:
+    RecordsVerbs(Verbs& verbs, Options& options);
+    ~RecordsVerbs();
+    RecordsVerbs(const RecordsVerbs&) = delete;
+    RecordsVerbs& operator=(const RecordsVerbs&) = delete;
+    // Runs a records verb when one was given; `device` is the --device argument (a device id, a
+    // tag, or a device URL to ask).
+    std::optional<int> dispatch(const std::string& device);
+
+  private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
+
+} // namespace tool
