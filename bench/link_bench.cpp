@@ -1,6 +1,6 @@
 // The HART link: the codec against a plain copy of the same bytes, HART-IP transactions over
-// loopback TCP to one simulated device and to a thousand behind one server, and an upload of
-// the whole data set.
+// loopback TCP to one simulated device and to a thousand behind one server, version 2 (TLS and
+// DTLS with a pre-shared key) beside version 1, and an upload of the whole data set.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -114,12 +114,16 @@ void codecCase(benchmark::State& state) {
     state.counters["device_answer_ns"] = answering * 1e9 / kBatch;
 }
 
-// A HART-IP server on a free loopback port with `count` simulated devices behind it.
+// The key of the version 2 cases (a benchmark's own, not a secret).
+constexpr const char* kBenchKey = "000102030405060708090a0b0c0d0e0f";
+
+// A HART-IP server on a free loopback port with `count` simulated devices behind it; with
+// `secure`, a version 2 session (TLS, or DTLS with `udp`).
 struct Served {
     sim::Gateway gateway;
     std::unique_ptr<hartlink::HartIpServer> server;
     std::unique_ptr<hartlink::HartIpClient> client;
-    explicit Served(int count) {
+    explicit Served(int count, bool secure = false, bool udp = false) {
         for (int i = 0; i < count; ++i) {
             auto& d = gateway.add(std::make_unique<sim::Device>(
                 definitions(), kFirstDeviceId + static_cast<std::uint32_t>(i),
@@ -128,10 +132,17 @@ struct Served {
         }
         hartlink::HartIpServerOptions options;
         options.port = 0;
-        options.udp = false;
+        options.udp = udp;
+        hartlink::HartIpClientOptions o;
+        o.udp = udp;
+        if (secure) {
+            options.keys = std::make_shared<const hartlink::PskStore>(hartlink::PskStore::fromText(
+                std::string("bench ") + kBenchKey + "\n", "benchmark key"));
+            o.psk = hartlink::PskEntry{"bench", *hartlink::parseHexKey(kBenchKey)};
+        }
         server = std::make_unique<hartlink::HartIpServer>(gateway.responder(), options);
         server->start();
-        client = std::make_unique<hartlink::HartIpClient>("127.0.0.1", server->tcpPort());
+        client = std::make_unique<hartlink::HartIpClient>("127.0.0.1", server->tcpPort(), o);
     }
     ~Served() {
         client.reset();
@@ -181,6 +192,23 @@ void manyDevicesCase(benchmark::State& state) {
     state.counters["rate_vs_one_device"] = paired.reference() / paired.work();
 }
 
+// Version 2 against version 1 on the same transport, the handshake done: what TLS (or DTLS)
+// adds to each transaction.
+void secureCase(benchmark::State& state, bool udp) {
+    Served plain(1, false, udp);
+    Served secure(1, true, udp);
+    Paired paired;
+    for (auto _ : state) {
+        const double reference = wallSeconds([&] { plain.transact(kTransactions); });
+        paired.add(state, wallSeconds([&] { secure.transact(kTransactions); }), reference);
+    }
+    paired.report(state, "x_version_1");
+    state.counters["transactions_per_s"] = rate(state, paired.work());
+    state.counters["added_us_per_transaction"] =
+        (paired.work() - paired.reference()) * 1e6 /
+        static_cast<double>(state.iterations() * kTransactions);
+}
+
 void uploadCase(benchmark::State& state) {
     Served one(1);
     substitute::Host host;
@@ -201,6 +229,8 @@ void registerLink() {
     benchmark::RegisterBenchmark("link/codec_command_3", codecCase)->UseManualTime();
     benchmark::RegisterBenchmark("link/hartip_one_device", hartIpCase)->UseManualTime();
     benchmark::RegisterBenchmark("link/hartip_1000_devices", manyDevicesCase)->UseManualTime();
+    benchmark::RegisterBenchmark("link/hartip_v2_tls", secureCase, false)->UseManualTime();
+    benchmark::RegisterBenchmark("link/hartip_v2_dtls", secureCase, true)->UseManualTime();
     benchmark::RegisterBenchmark("link/upload", uploadCase)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);

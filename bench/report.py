@@ -137,6 +137,8 @@ def link_table(cases):
     one = cases.get("link/hartip_one_device/manual_time")
     many = cases.get("link/hartip_1000_devices/manual_time")
     upload = cases.get("link/upload/manual_time")
+    secure = [(cases.get(f"link/hartip_v2_{name}/manual_time"), name.upper(), transport)
+              for name, transport in (("tls", "TCP"), ("dtls", "UDP"))]
     rows = []
     if codec:
         rows.append(f"| codec: a command-3 transaction, encoded and decoded on both sides | "
@@ -154,6 +156,12 @@ def link_table(cases):
                     f"{many['transactions_per_s']:.0f} transactions/s, "
                     f"{fmt(100 * many['rate_vs_one_device'], 0)}% of the rate to one device "
                     f"(paired) | fall < 20% |")
+    for case, name, transport in secure:
+        if case:
+            rows.append(f"| HART-IP version 2 over {name} (pre-shared key, after the handshake), "
+                        f"one device | {case['transactions_per_s']:.0f} transactions/s, "
+                        f"{fmt(case['added_us_per_transaction'], 1)} µs more per transaction "
+                        f"than version 1 over {transport} (paired) | a few tens of µs at most |")
     if upload:
         rows.append(f"| `upload` of the whole data set ({upload['values']:.0f} values) over "
                     f"loopback HART-IP | {fmt(ns(upload) / 1e6, 1)} ms | < 100 ms |")

@@ -1,9 +1,11 @@
 #include "link/connect.h"
 
 #include <charconv>
+#include <cstdlib>
 
 #include "link/hartip.h"
 #include "link/hartip_client.h"
+#include "link/psk.h"
 #include "link/serial.h"
 
 namespace hartlink {
@@ -115,6 +117,40 @@ void parseHostPort(std::string_view url, std::string_view rest, DeviceUrl& out) 
 
 } // namespace
 
+PskEntry clientKey(const std::string& keyFile, const std::string& identity) {
+    try {
+        if (!keyFile.empty()) {
+            return PskStore::fromFile(keyFile).pick(
+                identity.empty() ? std::nullopt : std::optional<std::string>(identity),
+                "key file " + keyFile);
+        }
+        const char* hex = std::getenv(kKeyVariable);
+        if (hex == nullptr) {
+            throw LinkError(std::string("a secure HART-IP session needs a pre-shared key: give "
+                                        "--psk-file FILE, or set ") +
+                            kKeyVariable + " (hex) with --psk-identity NAME");
+        }
+        if (identity.empty()) {
+            throw LinkError(std::string("the key in ") + kKeyVariable +
+                            " needs its identity: give --psk-identity NAME");
+        }
+        if (!validIdentity(identity)) {
+            throw LinkError("--psk-identity: '" + identity +
+                            "' is not 1 to 128 printable characters without spaces");
+        }
+        auto key = parseHexKey(hex);
+        if (!key) {
+            throw LinkError(std::string(kKeyVariable) + " is not " + std::to_string(kMinKeyBytes) +
+                            " to " + std::to_string(kMaxKeyBytes) + " bytes in hex digits");
+        }
+        return {identity, std::move(*key)};
+    } catch (const LinkError&) {
+        throw;
+    } catch (const std::runtime_error& e) {
+        throw LinkError(e.what());
+    }
+}
+
 DeviceUrl parseDeviceUrl(std::string_view url) {
     DeviceUrl out;
     std::string_view rest;
@@ -123,6 +159,13 @@ DeviceUrl parseDeviceUrl(std::string_view url) {
     } else if (url.starts_with("hartip+udp://")) {
         out.transport = DeviceUrl::Transport::HartIpUdp;
         rest = url.substr(13);
+    } else if (url.starts_with("hartips://")) {
+        out.secure = true;
+        rest = url.substr(10);
+    } else if (url.starts_with("hartips+udp://")) {
+        out.transport = DeviceUrl::Transport::HartIpUdp;
+        out.secure = true;
+        rest = url.substr(14);
     } else if (url.starts_with("serial:")) {
         out.transport = DeviceUrl::Transport::Serial;
         rest = url.substr(7);
@@ -130,8 +173,8 @@ DeviceUrl parseDeviceUrl(std::string_view url) {
         out.transport = DeviceUrl::Transport::Simulated;
         rest = url.substr(3);
     } else {
-        bad(url, "unknown scheme (use sim, hartip://HOST[:PORT], hartip+udp://HOST[:PORT] or "
-                 "serial:PATH)");
+        bad(url, "unknown scheme (use sim, hartip://HOST[:PORT], hartip+udp://HOST[:PORT], "
+                 "hartips://HOST[:PORT], hartips+udp://HOST[:PORT] or serial:PATH)");
     }
     const auto query = rest.find('?');
     const auto target = rest.substr(0, query);
@@ -187,6 +230,9 @@ std::unique_ptr<Channel> connect(const DeviceUrl& url) {
         }
         if (url.retries) {
             options.retry.retries = *url.retries;
+        }
+        if (url.secure) {
+            options.psk = clientKey(url.keyFile, url.identity);
         }
         channel = std::make_unique<HartIpClient>(url.host, url.port, options);
     }

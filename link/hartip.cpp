@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <stdexcept>
 
 namespace hartlink::hartip {
 namespace {
@@ -22,8 +23,8 @@ constexpr StatusName kStatusNames[] = {
     {Status::MessageNotImplemented, "message not implemented"      },
 };
 
-constexpr const char* kMessageIdNames[] = {"session initiate", "session close", "keep-alive",
-                                           "token-passing PDU"};
+constexpr const char* kMessageIdNames[] = {"session initiate",  "session close", "keep-alive",
+                                           "token-passing PDU", "direct PDU",    "read audit log"};
 
 } // namespace
 
@@ -81,6 +82,48 @@ std::array<std::uint8_t, kSessionBodySize> encodeSession(const SessionParameters
 SessionParameters decodeSession(std::span<const std::uint8_t, kSessionBodySize> b) {
     return {b[0], (std::uint32_t{b[1]} << 24) | (std::uint32_t{b[2]} << 16) |
                       (std::uint32_t{b[3]} << 8) | std::uint32_t{b[4]}};
+}
+
+std::vector<std::uint8_t> encodeDirect(const DirectPdu& pdu) {
+    std::vector<std::uint8_t> out{pdu.deviceStatus, pdu.extendedStatus};
+    for (const auto& c : pdu.commands) {
+        if (c.data.size() > 255) {
+            throw std::length_error("direct PDU: command " + std::to_string(c.command) +
+                                    " has more than 255 data bytes");
+        }
+        out.push_back(static_cast<std::uint8_t>(c.command >> 8));
+        out.push_back(static_cast<std::uint8_t>(c.command & 0xFF));
+        out.push_back(static_cast<std::uint8_t>(c.data.size()));
+        out.insert(out.end(), c.data.begin(), c.data.end());
+    }
+    return out;
+}
+
+std::optional<DirectPdu> decodeDirect(std::span<const std::uint8_t> body) {
+    if (body.size() < 2 + 3) {
+        return std::nullopt;
+    }
+    DirectPdu pdu;
+    pdu.deviceStatus = body[0];
+    pdu.extendedStatus = body[1];
+    std::size_t at = 2;
+    while (at < body.size()) {
+        if (body.size() - at < 3) {
+            return std::nullopt;
+        }
+        DirectCommand c;
+        c.command = static_cast<std::uint16_t>(body[at] << 8 | body[at + 1]);
+        const std::size_t n = body[at + 2];
+        at += 3;
+        if (body.size() - at < n) {
+            return std::nullopt;
+        }
+        c.data.assign(body.begin() + static_cast<std::ptrdiff_t>(at),
+                      body.begin() + static_cast<std::ptrdiff_t>(at + n));
+        at += n;
+        pdu.commands.push_back(std::move(c));
+    }
+    return pdu;
 }
 
 } // namespace hartlink::hartip

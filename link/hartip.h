@@ -17,6 +17,9 @@ namespace hartlink::hartip {
 
 inline constexpr std::uint16_t kDefaultPort = 5094;
 inline constexpr std::uint8_t kVersion = 1;
+// Version 2: sessions run inside TLS (TCP) or DTLS (UDP) with a pre-shared key, and add Direct
+// PDU and Read Audit Log.
+inline constexpr std::uint8_t kVersion2 = 2;
 inline constexpr std::size_t kHeaderSize = 8;
 // Host type and inactivity close timer.
 inline constexpr std::size_t kSessionBodySize = 5;
@@ -36,6 +39,8 @@ enum class MessageId : std::uint8_t {
     SessionClose = 1,
     KeepAlive = 2,
     TokenPassingPdu = 3,
+    DirectPdu = 4,
+    ReadAuditLog = 5,
 };
 
 // The status byte of responses and NAKs. The numbers follow HART's response-code numbering.
@@ -78,5 +83,25 @@ struct SessionParameters {
 };
 std::array<std::uint8_t, kSessionBodySize> encodeSession(const SessionParameters& p);
 SessionParameters decodeSession(std::span<const std::uint8_t, kSessionBodySize> bytes);
+
+// Direct PDU body: device status, extended device status, then per command its number (two
+// bytes), byte count and data. A request carries zero status bytes; in a response each
+// command's data opens with its response code.
+struct DirectCommand {
+    std::uint16_t command = 0;
+    std::vector<std::uint8_t> data;
+};
+struct DirectPdu {
+    std::uint8_t deviceStatus = 0;
+    std::uint8_t extendedStatus = 0;
+    std::vector<DirectCommand> commands;
+};
+// Throws std::length_error for a command with more than 255 data bytes.
+std::vector<std::uint8_t> encodeDirect(const DirectPdu& pdu);
+// std::nullopt when the byte counts do not add up to the body or no command is in it.
+std::optional<DirectPdu> decodeDirect(std::span<const std::uint8_t> body);
+
+// Read Audit Log request body: the first record wanted and how many.
+inline constexpr std::size_t kAuditRequestSize = 2;
 
 } // namespace hartlink::hartip

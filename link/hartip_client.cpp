@@ -2,15 +2,19 @@
 
 #include <array>
 #include <asio.hpp>
+#include <asio/ssl.hpp>
 #include <variant>
 
+#include "link/dtls.h"
 #include "link/io_wait.h"
+#include "link/tls.h"
 
 namespace hartlink {
 
 using asio::ip::tcp;
 using asio::ip::udp;
 using Clock = std::chrono::steady_clock;
+using TlsStream = asio::ssl::stream<tcp::socket>;
 
 struct HartIpClient::Impl {
     HartIpClientOptions options;
@@ -18,15 +22,23 @@ struct HartIpClient::Impl {
     std::uint16_t port;
     std::string where; // "HART-IP server HOST:PORT (tcp)" for messages
     asio::io_context io;
-    std::variant<std::monostate, tcp::socket, udp::socket> socket;
+    std::variant<std::monostate, tcp::socket, udp::socket, TlsStream, DtlsSocket> socket;
+    std::optional<asio::ssl::context> tlsContext; // version 2 over TCP
+    std::uint8_t version = hartip::kVersion;
     std::uint16_t sequence = 0;
     std::uint32_t granted = 0;
     Clock::time_point lastMessage{};
     std::array<std::uint8_t, 65536> in{};
 
     Impl(const std::string& h, std::uint16_t p, HartIpClientOptions o)
-        : options(o), host(h), port(p),
-          where("HART-IP server " + h + ":" + std::to_string(p) + (o.udp ? " (udp)" : " (tcp)")) {}
+        : options(std::move(o)), host(h), port(p),
+          where("HART-IP server " + h + ":" + std::to_string(p) +
+                (options.udp ? (options.psk ? " (dtls)" : " (udp)")
+                             : (options.psk ? " (tls)" : " (tcp)"))) {
+        if (options.psk) {
+            version = hartip::kVersion2;
+        }
+    }
 
     [[noreturn]] void fail(const std::string& what) { throw LinkError(where + ": " + what); }
 
@@ -40,7 +52,16 @@ struct HartIpClient::Impl {
             if (ec) {
                 fail("cannot reach: " + ec.message());
             }
-            socket = std::move(s);
+            if (options.psk) {
+                try {
+                    DtlsSocket secured(std::move(s), *options.psk, options.timeout);
+                    socket.emplace<DtlsSocket>(std::move(secured));
+                } catch (const LinkError& e) {
+                    fail(e.what());
+                }
+            } else {
+                socket = std::move(s);
+            }
         } else {
             tcp::socket s(io);
             const auto r = io::runFor(
@@ -59,9 +80,34 @@ struct HartIpClient::Impl {
                 fail("cannot connect: " + r.error.message());
             }
             s.set_option(tcp::no_delay(true));
-            socket = std::move(s);
+            if (options.psk) {
+                secure(std::move(s));
+            } else {
+                socket = std::move(s);
+            }
         }
         initiate();
+    }
+
+    // The TLS handshake, within the connect timeout.
+    void secure(tcp::socket s) {
+        if (!tlsContext) {
+            tlsContext.emplace(asio::ssl::context::tls_client);
+            tls::configureClient(tlsContext->native_handle(), *options.psk);
+        }
+        auto& t = socket.emplace<TlsStream>(std::move(s), *tlsContext);
+        const auto r = io::runFor(
+            io, options.timeout,
+            [&](auto handler) {
+                t.async_handshake(asio::ssl::stream_base::client,
+                                  [handler](const asio::error_code& e) mutable { handler(e, 0); });
+            },
+            [&] { t.next_layer().close(); });
+        if (!r.finished || r.error) {
+            close();
+            fail(tls::clientFailure(r.finished ? r.error : asio::error::timed_out,
+                                    options.psk->identity));
+        }
     }
 
     asio::ip::address resolve() {
@@ -104,7 +150,11 @@ struct HartIpClient::Impl {
     }
 
     void close() {
-        if (auto* t = std::get_if<tcp::socket>(&socket)) {
+        auto* t = std::get_if<tcp::socket>(&socket);
+        if (auto* s = std::get_if<TlsStream>(&socket)) {
+            t = &s->next_layer(); // the session close said goodbye; no TLS close alert
+        }
+        if (t != nullptr) {
             asio::error_code ignored;
             t->shutdown(tcp::socket::shutdown_both, ignored);
             t->close(ignored);
@@ -118,6 +168,10 @@ struct HartIpClient::Impl {
             [&](auto handler) {
                 if (auto* t = std::get_if<tcp::socket>(&socket)) {
                     asio::async_write(*t, asio::buffer(bytes), handler);
+                } else if (auto* s = std::get_if<TlsStream>(&socket)) {
+                    asio::async_write(*s, asio::buffer(bytes), handler);
+                } else if (auto* d = std::get_if<DtlsSocket>(&socket)) {
+                    d->asyncSend(bytes, handler);
                 } else {
                     std::get<udp::socket>(socket).async_send(asio::buffer(bytes), handler);
                 }
@@ -138,7 +192,7 @@ struct HartIpClient::Impl {
             [](auto& s) {
                 if constexpr (!std::is_same_v<std::decay_t<decltype(s)>, std::monostate>) {
                     asio::error_code ignored;
-                    s.cancel(ignored);
+                    s.lowest_layer().cancel(ignored);
                 }
             },
             socket);
@@ -158,10 +212,16 @@ struct HartIpClient::Impl {
         if (n == 0) {
             return Read::Complete;
         }
-        auto& t = std::get<tcp::socket>(socket);
         const auto r = io::runFor(
             io, deadline - Clock::now(),
-            [&](auto handler) { asio::async_read(t, asio::buffer(in.data() + at, n), handler); },
+            [&](auto handler) {
+                if (auto* s = std::get_if<TlsStream>(&socket)) {
+                    asio::async_read(*s, asio::buffer(in.data() + at, n), handler);
+                } else {
+                    asio::async_read(std::get<tcp::socket>(socket), asio::buffer(in.data() + at, n),
+                                     handler);
+                }
+            },
             [&] { cancel(); });
         if (!r.finished) {
             if (r.bytes == 0 && at == 0) {
@@ -191,10 +251,18 @@ struct HartIpClient::Impl {
     // the deadline came first. `awaited` is the sequence number of the answer waited for.
     std::optional<hartip::Header> receive(Clock::time_point deadline, std::uint16_t awaited) {
         hartip::Header header;
-        if (auto* u = std::get_if<udp::socket>(&socket)) {
+        auto* u = std::get_if<udp::socket>(&socket);
+        auto* d = std::get_if<DtlsSocket>(&socket);
+        if (u != nullptr || d != nullptr) {
             const auto r = io::runFor(
                 io, deadline - Clock::now(),
-                [&](auto handler) { u->async_receive(asio::buffer(in), handler); },
+                [&](auto handler) {
+                    if (d != nullptr) {
+                        d->asyncReceive(asio::buffer(in), handler);
+                    } else {
+                        u->async_receive(asio::buffer(in), handler);
+                    }
+                },
                 [&] { cancel(); });
             if (!r.finished) {
                 return std::nullopt;
@@ -243,10 +311,10 @@ struct HartIpClient::Impl {
     }
 
     void checkVersion(const hartip::Header& header) {
-        if (header.version != hartip::kVersion) {
+        if (header.version != version) {
             close();
             fail("reply has HART-IP version " + std::to_string(header.version) + ", expected " +
-                 std::to_string(hartip::kVersion));
+                 std::to_string(version));
         }
     }
 
@@ -259,6 +327,7 @@ struct HartIpClient::Impl {
             fail("connection closed");
         }
         hartip::Header request;
+        request.version = version;
         request.id = id;
         request.sequence = ++sequence;
         send(hartip::message(request, body));
@@ -289,6 +358,12 @@ struct HartIpClient::Impl {
                                   " to " + hartip::describe(id) + ": " + hartip::describe(status);
                 if (status == hartip::Status::Busy) {
                     throw DeviceBusy(text);
+                }
+                if (status == hartip::Status::VersionNotSupported &&
+                    id == hartip::MessageId::SessionInitiate && version == hartip::kVersion) {
+                    throw LinkError(text + ": the server accepts only HART-IP version 2 sessions "
+                                           "(use hartips:// or hartips+udp:// with a pre-shared "
+                                           "key)");
                 }
                 if (status == hartip::Status::SessionNotOpen &&
                     id != hartip::MessageId::SessionClose) {
@@ -330,7 +405,7 @@ struct HartIpClient::Impl {
 };
 
 HartIpClient::HartIpClient(const std::string& host, std::uint16_t port, HartIpClientOptions options)
-    : impl_(std::make_unique<Impl>(host, port, options)) {
+    : impl_(std::make_unique<Impl>(host, port, std::move(options))) {
     try {
         impl_->open();
     } catch (const RetryableError& e) {
@@ -370,6 +445,40 @@ void HartIpClient::keepAlive() {
 
 std::uint32_t HartIpClient::grantedInactivityMs() const {
     return impl_->granted;
+}
+
+hartip::DirectPdu HartIpClient::direct(const hartip::DirectPdu& request) {
+    if (impl_->version < hartip::kVersion2) {
+        throw LinkError(impl_->where + ": direct PDU needs a version 2 session");
+    }
+    try {
+        const auto [header, body] =
+            impl_->exchange(hartip::MessageId::DirectPdu, hartip::encodeDirect(request));
+        auto reply = hartip::decodeDirect(body);
+        if (!reply) {
+            throw LinkError(impl_->where + ": malformed direct PDU reply");
+        }
+        return *reply;
+    } catch (const RetryableError& e) {
+        throw LinkError(e.what());
+    }
+}
+
+AuditLogPage HartIpClient::readAuditLog(std::uint8_t start, std::uint8_t count) {
+    if (impl_->version < hartip::kVersion2) {
+        throw LinkError(impl_->where + ": read audit log needs a version 2 session");
+    }
+    try {
+        const std::array<std::uint8_t, hartip::kAuditRequestSize> body{start, count};
+        const auto [header, reply] = impl_->exchange(hartip::MessageId::ReadAuditLog, body);
+        auto page = AuditLog::decode(reply);
+        if (!page) {
+            throw LinkError(impl_->where + ": malformed audit log reply");
+        }
+        return *page;
+    } catch (const RetryableError& e) {
+        throw LinkError(e.what());
+    }
 }
 
 } // namespace hartlink

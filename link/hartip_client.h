@@ -1,15 +1,19 @@
 // The master's side of HART-IP over TCP or UDP: opens a session, carries each request frame
 // in a token-passing PDU with a fresh sequence number and waits for the response with the
-// same number; closes the session when destroyed.
+// same number; closes the session when destroyed. With a pre-shared key it speaks version 2
+// inside TLS or DTLS, which adds Direct PDU and Read Audit Log.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "link/audit_log.h"
 #include "link/channel.h"
 #include "link/hartip.h"
+#include "link/psk.h"
 #include "link/reply.h"
 
 namespace hartlink {
@@ -20,6 +24,8 @@ struct HartIpClientOptions {
     RetryPolicy retry{};                     // timeouts, garbled or busy replies
     std::uint32_t inactivityMs = 60000;      // asked of the server at session initiate
     std::uint8_t hostType = 1;               // 1 primary, 0 secondary
+    // Version 2: the session runs inside TLS (TCP) or DTLS (UDP) with this identity and key.
+    std::optional<PskEntry> psk;
 };
 
 class HartIpClient : public Channel {
@@ -33,6 +39,10 @@ class HartIpClient : public Channel {
     void keepAlive();
     // The inactivity timer the server granted.
     [[nodiscard]] std::uint32_t grantedInactivityMs() const;
+    // Version 2 only: commands for the server's own device in one message, and the server's
+    // record of sessions (records `start`, `start`+1, ..., as many as fit one answer).
+    hartip::DirectPdu direct(const hartip::DirectPdu& request);
+    AuditLogPage readAuditLog(std::uint8_t start, std::uint8_t count);
 
   private:
     struct Impl;

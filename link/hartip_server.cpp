@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <asio.hpp>
+#include <asio/ssl.hpp>
 #include <atomic>
 #include <map>
 #include <mutex>
 #include <thread>
 
+#include "link/dtls.h"
 #include "link/pcap.h"
+#include "link/tls.h"
 
 namespace hartlink {
 
@@ -20,7 +23,18 @@ namespace {
 struct SessionState {
     bool open = false;
     std::uint32_t inactivityMs = 0;
+    // The header version this connection speaks: 2 inside TLS or DTLS, 1 in plain text.
+    std::uint8_t version = hartip::kVersion;
+    SessionRecord peer;      // the client's address and ports, for the audit log
+    std::uint64_t audit = 0; // the open session's audit record
 };
+
+// The configuration-changing commands answer with success or a warning when they did change.
+bool applied(std::uint8_t responseCode) {
+    constexpr std::uint8_t kWarnings[] = {0, 8, 14, 24, 25, 26, 27, 28, 29, 30, 31};
+    return std::find(std::begin(kWarnings), std::end(kWarnings), responseCode) !=
+           std::end(kWarnings);
+}
 
 // What the server sends back for one message, and whether it then ends the connection.
 struct Answer {
@@ -30,6 +44,7 @@ struct Answer {
 
 Answer nak(const hartip::Header& request, hartip::Status status, bool close = false) {
     hartip::Header h;
+    h.version = request.version;
     h.type = hartip::MessageType::Nak;
     h.id = request.id;
     h.status = static_cast<std::uint8_t>(status);
@@ -40,11 +55,27 @@ Answer nak(const hartip::Header& request, hartip::Status status, bool close = fa
 Answer response(const hartip::Header& request, std::span<const std::uint8_t> body,
                 hartip::Status status = hartip::Status::Success, bool close = false) {
     hartip::Header h;
+    h.version = request.version;
     h.type = hartip::MessageType::Response;
     h.id = request.id;
     h.status = static_cast<std::uint8_t>(status);
     h.sequence = request.sequence;
     return {hartip::message(h, body), close};
+}
+
+SessionRecord peerOf(const asio::ip::address& address, std::uint16_t port,
+                     std::uint16_t serverPort) {
+    SessionRecord r;
+    r.clientPort = port;
+    r.serverPort = serverPort;
+    if (address.is_v4()) {
+        r.ipv4 = address.to_v4().to_bytes();
+    } else if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+        r.ipv4 = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6()).to_bytes();
+    } else if (address.is_v6()) {
+        r.ipv6 = address.to_v6().to_bytes();
+    }
+    return r;
 }
 
 PcapWriter::Endpoint captureEndpoint(const asio::ip::address& address, std::uint16_t port) {
@@ -69,6 +100,9 @@ struct HartIpServer::Impl {
     std::optional<udp::socket> udpSocket;
     std::atomic<std::size_t> sessions{0};
     std::thread thread;
+    std::shared_ptr<AuditLog> audit;
+    std::optional<asio::ssl::context> tlsContext; // with keys: version 2 over TCP
+    std::optional<hart::Address> directTarget;    // the device Direct PDU talks to, once known
 
     std::atomic<std::size_t> failedAccepts{0};
     std::optional<asio::steady_timer> acceptPause;
@@ -84,7 +118,29 @@ struct HartIpServer::Impl {
     std::array<std::uint8_t, 65536> udpIn{};
     udp::endpoint udpFrom;
 
-    Impl(Responder r, HartIpServerOptions o) : responder(std::move(r)), options(std::move(o)) {}
+    // Version 2 over UDP: one DTLS association per client address and port.
+    struct DtlsPeer {
+        tls::HandshakeNote note;
+        std::unique_ptr<DtlsEngine> engine;
+        SessionState state;
+        bool established = false;
+        Clock::time_point since;
+        Clock::time_point lastSeen;
+    };
+    DtlsContext dtlsContext;
+    std::map<udp::endpoint, std::unique_ptr<DtlsPeer>> dtlsPeers;
+
+    Impl(Responder r, HartIpServerOptions o)
+        : responder(std::move(r)), options(std::move(o)),
+          audit(options.audit ? options.audit : std::make_shared<AuditLog>()) {}
+
+    static std::string describe(const SessionRecord& peer) {
+        if (peer.ipv6 != std::array<std::uint8_t, 16>{}) {
+            return "[" + asio::ip::address_v6(peer.ipv6).to_string() +
+                   "]:" + std::to_string(peer.clientPort);
+        }
+        return asio::ip::address_v4(peer.ipv4).to_string() + ":" + std::to_string(peer.clientPort);
+    }
 
     PcapWriter::Endpoint serverEndpoint() const {
         asio::error_code ec;
@@ -111,6 +167,15 @@ struct HartIpServer::Impl {
             if (body.size() < hartip::kSessionBodySize) {
                 return nak(h, Status::TooFewDataBytes);
             }
+            if (state.version == hartip::kVersion && options.keys && !options.allowInsecure) {
+                // Only sessions with a pre-shared key may talk to the device.
+                auto refused = state.peer;
+                refused.status = session_status::kBadInitiate | session_status::kInsecure;
+                audit->close(audit->open(refused), 0);
+                say("HART-IP: refused a version 1 (plain text) session from " +
+                    describe(state.peer) + ": this server needs version 2 (TLS or DTLS)");
+                return nak(h, Status::VersionNotSupported, true);
+            }
             auto session = hartip::decodeSession(body.first<hartip::kSessionBodySize>());
             if (session.hostType > 1) {
                 return nak(h, Status::InvalidSelection);
@@ -121,6 +186,11 @@ struct HartIpServer::Impl {
                     return nak(h, Status::AllSessionsInUse, true);
                 }
                 state.open = true;
+                auto record = state.peer;
+                if (state.version == hartip::kVersion) {
+                    record.status = session_status::kInsecure;
+                }
+                state.audit = audit->open(record);
             }
             const auto asked = session.inactivityMs;
             session.inactivityMs =
@@ -133,24 +203,119 @@ struct HartIpServer::Impl {
             if (!state.open) {
                 return nak(h, Status::SessionNotOpen);
             }
-            release(state);
+            release(state, 0);
             return response(h, {}, Status::Success, true);
         case MessageId::KeepAlive:
             if (!state.open) {
                 return nak(h, Status::SessionNotOpen);
             }
             return response(h, {});
-        case MessageId::TokenPassingPdu:
+        case MessageId::TokenPassingPdu: {
             if (!state.open) {
                 return nak(h, Status::SessionNotOpen);
             }
-            return tokenPassing(h, body);
+            bool changed = false;
+            auto answer = tokenPassing(h, body, changed);
+            counted(state, changed);
+            return answer;
+        }
+        case MessageId::DirectPdu: {
+            if (state.version < hartip::kVersion2) {
+                break;
+            }
+            if (!state.open) {
+                return nak(h, Status::SessionNotOpen);
+            }
+            bool changed = false;
+            auto answer = direct(h, body, changed);
+            counted(state, changed);
+            return answer;
+        }
+        case MessageId::ReadAuditLog:
+            if (state.version < hartip::kVersion2) {
+                break;
+            }
+            if (!state.open) {
+                return nak(h, Status::SessionNotOpen);
+            }
+            if (body.size() < hartip::kAuditRequestSize) {
+                return nak(h, Status::TooFewDataBytes);
+            }
+            counted(state, false);
+            return response(
+                h, audit->encode(body[0], body[1], hartip::kMaxMessage - hartip::kHeaderSize));
         }
         return nak(h, Status::MessageNotImplemented);
     }
 
     // The request is read where it arrived and the reply written straight into the bytes sent.
-    Answer tokenPassing(const hartip::Header& h, std::span<const std::uint8_t> body) {
+    void counted(const SessionState& state, bool changed) {
+        audit->request(state.audit, changed);
+        audit->response(state.audit);
+    }
+
+    bool changes(std::uint8_t command, std::uint8_t responseCode) const {
+        return options.changesConfiguration && options.changesConfiguration(command) &&
+               applied(responseCode);
+    }
+
+    // Commands for the server's own device (the first one, found by command 0 at polling
+    // address 0 and then addressed by its long address), each answered in turn.
+    Answer direct(const hartip::Header& h, std::span<const std::uint8_t> body, bool& changed) {
+        const auto pdu = hartip::decodeDirect(body);
+        if (!pdu) {
+            return nak(h, hartip::Status::TooFewDataBytes);
+        }
+        hartip::DirectPdu reply;
+        try {
+            if (!directTarget) {
+                hart::Frame identify;
+                identify.address = hart::Address::shortForm(0);
+                const auto r = responder(identify);
+                // Response code and status, then 254, the expanded device type (two bytes)
+                // and, from the twelfth data byte on, the device id.
+                if (!r || r->count < 14 || r->bytes[0] != 0) {
+                    return nak(h, hartip::Status::InvalidSelection);
+                }
+                const auto& d = r->bytes;
+                directTarget = hart::Address::longForm(
+                    {static_cast<std::uint8_t>(d[3] & 0x3F), d[4], d[11], d[12], d[13]});
+            }
+            for (const auto& c : pdu->commands) {
+                hartip::DirectCommand out{c.command, {}};
+                if (c.command > 0xFF) {
+                    out.data = {64}; // not implemented by this device
+                    reply.commands.push_back(std::move(out));
+                    continue;
+                }
+                hart::Frame request;
+                request.address = *directTarget;
+                request.command = static_cast<std::uint8_t>(c.command);
+                request.append(c.data);
+                const auto r = responder(request);
+                if (!r || r->count < 2) {
+                    return nak(h, hartip::Status::InvalidSelection);
+                }
+                reply.deviceStatus = r->bytes[1];
+                out.data.push_back(r->bytes[0]);
+                out.data.insert(out.data.end(), r->bytes.begin() + 2, r->bytes.begin() + r->count);
+                changed = changed || changes(request.command, r->bytes[0]);
+                reply.commands.push_back(std::move(out));
+            }
+        } catch (const hart::FrameError&) {
+            return nak(h, hartip::Status::TooFewDataBytes);
+        } catch (const std::exception&) {
+            return nak(h, hartip::Status::Busy); // the device could not answer this time
+        }
+        const auto bytes = hartip::encodeDirect(reply);
+        if (bytes.size() + hartip::kHeaderSize > hartip::kMaxMessage) {
+            return nak(h, hartip::Status::TooFewDataBytes); // the answers do not fit one message
+        }
+        return response(h, bytes);
+    }
+
+    Answer tokenPassing(const hartip::Header& h, std::span<const std::uint8_t> body,
+                        bool& changed) {
         hart::FrameView request;
         try {
             request = hart::parse(body);
@@ -170,35 +335,82 @@ struct HartIpServer::Impl {
         if (n == 0) {
             return nak(h, hartip::Status::InvalidSelection); // no device at that address
         }
+        if (options.changesConfiguration) {
+            try {
+                const auto reply = hart::parse(std::span(wire).first(n));
+                changed = !reply.data.empty() && changes(request.command, reply.data[0]);
+            } catch (const hart::FrameError&) {
+                // the device's own reply; it is passed on as it is
+            }
+        }
         return response(h, std::span(wire).first(n));
     }
 
-    void release(SessionState& state) {
+    void release(SessionState& state, std::uint16_t status) {
         if (state.open) {
             state.open = false;
             sessions.fetch_sub(1);
+            audit->close(state.audit, status);
         }
     }
 
     // --- TCP ---
 
-    struct Connection : std::enable_shared_from_this<Connection> {
+    // One TCP connection: plain text (version 1), or TLS (version 2) once a client opens with
+    // a TLS handshake, which the plain connection sees in its first byte and hands over.
+    template <class Stream>
+    struct BasicConnection : std::enable_shared_from_this<BasicConnection<Stream>> {
+        static constexpr bool kTls = !std::is_same_v<Stream, tcp::socket>;
+        using std::enable_shared_from_this<BasicConnection<Stream>>::shared_from_this;
+
         Impl& server;
-        tcp::socket socket;
+        Stream socket;
         asio::steady_timer timer;
         SessionState state;
         std::array<std::uint8_t, hartip::kMaxMessage> in{};
         std::vector<std::uint8_t> out;
         PcapWriter::Endpoint client;
         bool closed = false;
+        bool handshaking = false;
+        std::uint16_t endStatus = session_status::kAborted; // unless closed by the client
+        tls::HandshakeNote note;
 
-        Connection(Impl& s, tcp::socket sock) : server(s), socket(std::move(sock)), timer(s.io) {
+        template <class... Args>
+        BasicConnection(Impl& s, tcp::socket sock, Args&... context)
+            : server(s), socket(std::move(sock), context...), timer(s.io) {
             asio::error_code ec;
-            const auto peer = socket.remote_endpoint(ec);
+            const auto peer = lowest().remote_endpoint(ec);
             client = captureEndpoint(peer.address(), peer.port());
+            const auto local = lowest().local_endpoint(ec);
+            state.peer = peerOf(peer.address(), peer.port(), local.port());
+            if constexpr (kTls) {
+                state.version = hartip::kVersion2;
+                note.socket = lowest().native_handle();
+                tls::attachNote(socket.native_handle(), &note);
+            }
+        }
+
+        tcp::socket& lowest() {
+            if constexpr (kTls) {
+                return socket.next_layer();
+            } else {
+                return socket;
+            }
         }
 
         void start() {
+            if constexpr (kTls) {
+                handshake();
+            } else {
+                if (server.tlsContext) {
+                    sniff();
+                    return;
+                }
+                begin();
+            }
+        }
+
+        void begin() {
             if (server.capture) {
                 server.capture->tcpOpen(client, server.serverEndpoint());
             }
@@ -206,11 +418,64 @@ struct HartIpServer::Impl {
             readHeader();
         }
 
+        // With keys, the first byte tells a TLS handshake (a handshake record) from a version 1
+        // header; it is looked at without being taken.
+        void sniff() {
+            arm();
+            lowest().async_receive(
+                asio::buffer(in.data(), 1), tcp::socket::message_peek,
+                [self = shared_from_this()](const asio::error_code& ec, std::size_t n) {
+                    if (ec || n == 0 || self->closed) {
+                        self->finish();
+                        return;
+                    }
+                    constexpr std::uint8_t kHandshakeRecord = 0x16;
+                    if (self->in[0] != kHandshakeRecord) {
+                        self->begin();
+                        return;
+                    }
+                    self->closed = true; // the socket goes to the TLS connection
+                    self->timer.cancel();
+                    self->server.handOver(std::move(self->socket));
+                });
+        }
+
+        void handshake() {
+            if constexpr (kTls) {
+                handshaking = true;
+                timer.expires_after(std::chrono::milliseconds(server.options.handshakeMs));
+                timer.async_wait([self = shared_from_this()](const asio::error_code& ec) {
+                    if (!ec && self->handshaking && !self->closed) {
+                        self->server.say("HART-IP: from " + Impl::describe(self->state.peer) +
+                                         ": " +
+                                         tls::serverFailure(asio::error::timed_out, self->note));
+                        self->finish();
+                    }
+                });
+                socket.async_handshake(
+                    asio::ssl::stream_base::server,
+                    [self = shared_from_this()](const asio::error_code& ec) {
+                        self->handshaking = false;
+                        if (self->closed) {
+                            return;
+                        }
+                        if (ec) {
+                            self->server.say("HART-IP: from " + Impl::describe(self->state.peer) +
+                                             ": " + tls::serverFailure(ec, self->note));
+                            self->finish();
+                            return;
+                        }
+                        self->begin();
+                    });
+            }
+        }
+
         void arm() {
             const auto ms = state.open ? state.inactivityMs : server.options.connectionIdleMs;
             timer.expires_after(std::chrono::milliseconds(ms));
             timer.async_wait([self = shared_from_this()](const asio::error_code& ec) {
                 if (!ec) {
+                    self->endStatus = session_status::kTimedOut;
                     self->finish(); // inactivity: the session ends
                 }
             });
@@ -228,8 +493,9 @@ struct HartIpServer::Impl {
         }
 
         void onHeader() {
-            const auto h = hartip::decodeHeader(std::span(in).first<hartip::kHeaderSize>());
-            if (h.version != hartip::kVersion) {
+            const auto h =
+                hartip::decodeHeader(std::span(in).template first<hartip::kHeaderSize>());
+            if (h.version != state.version) {
                 // Nothing after a header of another version can be trusted.
                 record(hartip::kHeaderSize);
                 send(nak(h, hartip::Status::VersionNotSupported, true));
@@ -260,9 +526,13 @@ struct HartIpServer::Impl {
 
         void onMessage(const hartip::Header& h) {
             record(h.byteCount);
+            const bool wasOpen = state.open;
             auto answer = server.handle(
                 state, h,
                 std::span(in).subspan(hartip::kHeaderSize, h.byteCount - hartip::kHeaderSize));
+            if (wasOpen && !state.open) {
+                endStatus = 0; // the client closed its session
+            }
             if (state.open) {
                 arm();
             }
@@ -294,17 +564,27 @@ struct HartIpServer::Impl {
                 return;
             }
             closed = true;
-            server.release(state);
+            if (note.renegotiation) {
+                server.say("HART-IP: from " + Impl::describe(state.peer) + ": " +
+                           tls::serverFailure({}, note));
+            }
+            server.release(state, endStatus);
             if (server.capture) {
                 server.capture->tcpClose(client, server.serverEndpoint());
             }
             asio::error_code ignored;
             timer.cancel();
-            socket.shutdown(tcp::socket::shutdown_both, ignored);
-            socket.close(ignored);
+            lowest().shutdown(tcp::socket::shutdown_both, ignored);
+            lowest().close(ignored);
             server.connectionClosed();
         }
     };
+    using Connection = BasicConnection<tcp::socket>;
+    using TlsConnection = BasicConnection<asio::ssl::stream<tcp::socket>>;
+
+    void handOver(tcp::socket socket) {
+        std::make_shared<TlsConnection>(*this, std::move(socket), *tlsContext)->start();
+    }
 
     void say(const std::string& line) const {
         if (options.log) {
@@ -378,26 +658,128 @@ struct HartIpServer::Impl {
                                       });
     }
 
+    void sendDatagram(const std::vector<std::uint8_t>& bytes) {
+        if (!bytes.empty()) {
+            asio::error_code ignored; // a vanished client is no concern of the server
+            udpSocket->send_to(asio::buffer(bytes), udpFrom, 0, ignored);
+        }
+    }
+
+    // A NAK for a datagram that is no well-framed message of `version`; nothing otherwise.
+    static std::optional<Answer> malformed(std::span<const std::uint8_t> d, std::uint8_t version,
+                                           hartip::Header& h) {
+        if (d.size() < hartip::kHeaderSize) {
+            h.type = hartip::MessageType::Request;
+            return nak(h, hartip::Status::TooFewDataBytes);
+        }
+        h = hartip::decodeHeader(d.first<hartip::kHeaderSize>());
+        if (h.version != version) {
+            return nak(h, hartip::Status::VersionNotSupported);
+        }
+        if (h.byteCount != d.size()) {
+            return nak(h, hartip::Status::TooFewDataBytes);
+        }
+        return std::nullopt;
+    }
+
+    void dtlsDatagram(std::span<const std::uint8_t> datagram) {
+        auto found = dtlsPeers.find(udpFrom);
+        if (found != dtlsPeers.end() && found->second->established && isClientHello(datagram)) {
+            // The client started over from the same address: its old association is gone.
+            release(found->second->state, session_status::kAborted);
+            dtlsPeers.erase(found);
+            found = dtlsPeers.end();
+        }
+        if (found == dtlsPeers.end()) {
+            // Only a client hello opens an association; anything else from a stranger (a
+            // flight retransmitted after the server gave up on it) is dropped unanswered.
+            if (!isClientHello(datagram) || dtlsPeers.size() >= options.maxSessions) {
+                return; // no state, and no answer to amplify, for more peers than sessions
+            }
+            auto peer = std::make_unique<DtlsPeer>();
+            peer->engine = std::make_unique<DtlsEngine>(dtlsContext.get(), true, &peer->note);
+            peer->state.version = hartip::kVersion2;
+            asio::error_code ec;
+            peer->state.peer =
+                peerOf(udpFrom.address(), udpFrom.port(), udpSocket->local_endpoint(ec).port());
+            peer->since = Clock::now();
+            found = dtlsPeers.emplace(udpFrom, std::move(peer)).first;
+        }
+        auto& p = *found->second;
+        p.lastSeen = Clock::now();
+        std::vector<std::uint8_t> out;
+        if (!p.established) {
+            const auto step = p.engine->handshake(datagram, out);
+            sendDatagram(out);
+            if (step == DtlsEngine::Step::Failed) {
+                say("HART-IP: from " + describe(p.state.peer) +
+                    " (udp): " + tls::serverFailure(p.engine->error(), p.note, "DTLS"));
+                dtlsPeers.erase(found);
+                return;
+            }
+            p.established = step == DtlsEngine::Step::Established;
+            return;
+        }
+        std::vector<std::uint8_t> plain;
+        const bool ok = p.engine->open(datagram, plain, out);
+        sendDatagram(out);
+        if (!ok) {
+            release(p.state, session_status::kAborted);
+            dtlsPeers.erase(found);
+            return;
+        }
+        if (plain.empty()) {
+            return;
+        }
+        const auto client = captureEndpoint(udpFrom.address(), udpFrom.port());
+        if (capture) {
+            capture->udp(client, serverEndpoint(), plain);
+        }
+        hartip::Header h{};
+        auto answer = malformed(plain, hartip::kVersion2, h);
+        if (!answer) {
+            answer = handle(
+                p.state, h,
+                std::span(plain).subspan(hartip::kHeaderSize, plain.size() - hartip::kHeaderSize));
+        }
+        if (!answer->bytes.empty()) {
+            if (capture) {
+                capture->udp(serverEndpoint(), client, answer->bytes);
+            }
+            out.clear();
+            p.engine->seal(answer->bytes, out);
+            sendDatagram(out);
+        }
+        if (answer->close) {
+            out.clear();
+            p.engine->shutdown(out);
+            sendDatagram(out);
+            release(p.state, 0);
+            dtlsPeers.erase(found);
+        }
+    }
+
     void datagram(std::size_t n) {
+        if (dtlsContext && isDtlsRecord(std::span(udpIn).first(n))) {
+            dtlsDatagram(std::span(udpIn).first(n));
+            return;
+        }
         const auto client = captureEndpoint(udpFrom.address(), udpFrom.port());
         if (capture) {
             capture->udp(client, serverEndpoint(), std::span(udpIn).first(n));
         }
         Answer answer;
         hartip::Header h{};
-        if (n >= hartip::kHeaderSize) {
-            h = hartip::decodeHeader(std::span(udpIn).first<hartip::kHeaderSize>());
-        }
-        if (n < hartip::kHeaderSize) {
-            h.type = hartip::MessageType::Request;
-            answer = nak(h, hartip::Status::TooFewDataBytes);
-        } else if (h.version != hartip::kVersion) {
-            answer = nak(h, hartip::Status::VersionNotSupported);
-        } else if (h.byteCount != n) {
-            answer = nak(h, hartip::Status::TooFewDataBytes);
+        if (auto refused = malformed(std::span(udpIn).first(n), hartip::kVersion, h)) {
+            answer = std::move(*refused);
         } else {
             auto found = udpSessions.find(udpFrom);
             SessionState state = found == udpSessions.end() ? SessionState{} : found->second.state;
+            if (found == udpSessions.end()) {
+                asio::error_code ec;
+                state.peer =
+                    peerOf(udpFrom.address(), udpFrom.port(), udpSocket->local_endpoint(ec).port());
+            }
             answer = handle(state, h,
                             std::span(udpIn).subspan(hartip::kHeaderSize, n - hartip::kHeaderSize));
             if (state.open) {
@@ -430,11 +812,33 @@ struct HartIpServer::Impl {
                     ++it;
                     continue;
                 }
-                release(s.state);
+                release(s.state, session_status::kTimedOut);
                 it = udpSessions.erase(it);
             }
+            sweepDtls(now);
             sweep();
         });
+    }
+
+    // Handshakes that do not finish, and associations idle past their session's timer (or
+    // without a session past the connection idle time), end here.
+    void sweepDtls(Clock::time_point now) {
+        for (auto it = dtlsPeers.begin(); it != dtlsPeers.end();) {
+            auto& p = *it->second;
+            const auto quiet = now - p.lastSeen;
+            if (!p.established && now - p.since >= std::chrono::milliseconds(options.handshakeMs)) {
+                say("HART-IP: from " + describe(p.state.peer) +
+                    " (udp): " + tls::serverFailure(asio::error::timed_out, p.note, "DTLS"));
+            } else if (p.established && quiet >= std::chrono::milliseconds(
+                                                     p.state.open ? p.state.inactivityMs
+                                                                  : options.connectionIdleMs)) {
+                release(p.state, session_status::kTimedOut);
+            } else {
+                ++it;
+                continue;
+            }
+            it = dtlsPeers.erase(it);
+        }
     }
 
     void bind() {
@@ -477,6 +881,12 @@ struct HartIpServer::Impl {
         if (!options.capturePath.empty()) {
             capture = std::make_unique<PcapWriter>(options.capturePath);
         }
+        if (options.keys) {
+            tlsContext.emplace(asio::ssl::context::tls_server);
+            tls::configureServer(tlsContext->native_handle(), *options.keys);
+            dtlsContext = dtlsServerContext(*options.keys);
+            audit->securityChanged();
+        }
         if (acceptor) {
             acceptPause.emplace(io);
             accept();
@@ -513,6 +923,10 @@ std::size_t HartIpServer::openSessions() const {
     return impl_->sessions.load();
 }
 
+AuditLog& HartIpServer::auditLog() const {
+    return *impl_->audit;
+}
+
 std::size_t HartIpServer::failedAccepts() const {
     return impl_->failedAccepts.load();
 }
@@ -527,6 +941,7 @@ void HartIpServer::start() {
 
 void HartIpServer::stop() {
     impl_->io.stop();
+    impl_->audit->closeAll(session_status::kAborted);
 }
 
 void serveHartIp(Responder responder, HartIpServerOptions options, const std::stop_token& stop) {

@@ -3,7 +3,8 @@
 // token-passing PDU to a Responder and sends back its reply frame. Any byte stream a client
 // sends ends in a NAK or a closed connection, never in a crash; every session ends at its
 // inactivity timer or when the client closes it. A process out of file descriptors keeps
-// serving its open sessions and pauses accepting new connections.
+// serving its open sessions and pauses accepting new connections. With pre-shared keys it also
+// serves version 2 sessions over TLS and DTLS (Direct PDU, Read Audit Log) on the same port.
 #pragma once
 
 #include <chrono>
@@ -13,8 +14,10 @@
 #include <stop_token>
 #include <string>
 
+#include "link/audit_log.h"
 #include "link/channel.h"
 #include "link/hartip.h"
+#include "link/psk.h"
 
 namespace hartlink {
 
@@ -32,11 +35,24 @@ struct HartIpServerOptions {
     std::size_t maxSessions = 64;
     std::string capturePath; // when set, every message goes into this pcap file
     // Called on the server's thread with one line for an operator: a condition that keeps the
-    // server from serving new clients, and its end.
+    // server from serving new clients, and its end; each refused handshake or session (never
+    // a key).
     std::function<void(const std::string&)> log;
     // While accepting a connection fails (no file descriptor left), the server tries again after
     // this pause or as soon as one of its connections closes.
     std::chrono::milliseconds acceptRetry{250};
+
+    // Version 2: with keys, the same port also takes TLS sessions (TCP) and DTLS sessions
+    // (UDP) whose client knows one of the keys, and refuses version 1 sessions unless
+    // allowInsecure. Without keys, version 1 only.
+    std::shared_ptr<const PskStore> keys;
+    bool allowInsecure = false;
+    // A TLS or DTLS handshake that has not finished after this long is dropped.
+    std::uint32_t handshakeMs = 5000;
+    // Whether a command changes the device's configuration (counted in the audit log).
+    std::function<bool(std::uint8_t command)> changesConfiguration;
+    // The record of sessions; a fresh one unless given (to carry it across restarts).
+    std::shared_ptr<AuditLog> audit;
 };
 
 class HartIpServer {
@@ -50,6 +66,7 @@ class HartIpServer {
     [[nodiscard]] std::uint16_t tcpPort() const;
     [[nodiscard]] std::uint16_t udpPort() const;
     [[nodiscard]] std::size_t openSessions() const;
+    [[nodiscard]] AuditLog& auditLog() const;
     // Accepts that failed since the server started.
     [[nodiscard]] std::size_t failedAccepts() const;
 

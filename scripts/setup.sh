@@ -4,9 +4,10 @@ set -euo pipefail
 
 packages=(cmake ninja-build ccache g++ python3 libgtest-dev libcli11-dev nlohmann-json3-dev
   clang-format clang-tidy)
-# The live link: Asio for HART-IP and serial I/O; socat (linked pseudo-terminals) and tshark
-# (an independent HART-IP decoder) for its tests.
-packages+=(libasio-dev socat tshark)
+# The live link: Asio for HART-IP and serial I/O, OpenSSL for HART-IP version 2 (TLS and DTLS
+# with pre-shared keys); socat (linked pseudo-terminals) and tshark (an independent HART-IP
+# decoder, also of the decrypted TLS session) for its tests.
+packages+=(libasio-dev libssl-dev socat tshark)
 # The device browser (tessaro-dd serve): cpp-httplib (found through pkg-config), node and npm
 # for its front-end libraries (installed once below with `npm ci`), and headless chromium with
 # its driver and selenium for the browser tests.

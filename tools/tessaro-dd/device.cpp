@@ -139,6 +139,8 @@ struct DeviceVerbs::State {
     int polling = 0;
     CLI::Option* pollingOption = nullptr;
     std::string longAddress;
+    std::string pskFile;
+    std::string pskIdentity;
     bool verbose = false;
     bool forceDeviceSpecific = false;
     bool toOtherDevice = false;
@@ -154,6 +156,17 @@ struct DeviceVerbs::State {
     // The device URL with --polling or --long-address folded in, so that one parser decides
     // which device the tool talks to, whichever way it was named.
     [[nodiscard]] hartlink::DeviceUrl resolve(const std::string& url) const {
+        auto resolved = withAddress(url);
+        if (!resolved.secure && (!pskFile.empty() || !pskIdentity.empty())) {
+            throw UsageError("--psk-file and --psk-identity are for hartips:// and "
+                             "hartips+udp:// devices");
+        }
+        resolved.keyFile = pskFile;
+        resolved.identity = pskIdentity;
+        return resolved;
+    }
+
+    [[nodiscard]] hartlink::DeviceUrl withAddress(const std::string& url) const {
         const bool byOption = pollingOption->count() > 0 || !longAddress.empty();
         if (!byOption) {
             return hartlink::parseDeviceUrl(url);
@@ -598,7 +611,13 @@ DeviceVerbs::DeviceVerbs(Verbs& verbs, Options& options) : s_(std::make_unique<S
     CLI::App& app = verbs.app();
     app.add_option("--device", url_,
                    "Talk to a transmitter: sim, hartip://HOST[:PORT], hartip+udp://HOST[:PORT], "
-                   "serial:PATH[?rts=1]");
+                   "hartips://HOST[:PORT], hartips+udp://HOST[:PORT], serial:PATH[?rts=1]");
+    app.add_option("--psk-file", s_->pskFile,
+                   "hartips: the pre-shared key file (IDENTITY HEXKEY lines, mode 0600)");
+    app.add_option(
+        "--psk-identity", s_->pskIdentity,
+        std::string("hartips: the identity to use (from --psk-file, or with the key in ") +
+            hartlink::kKeyVariable + ")");
     s_->pollingOption =
         app.add_option("--polling", s_->polling,
                        "Polling address of the device (default 0; the same as ?poll=N)")

@@ -9,6 +9,8 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <stop_token>
 #include <thread>
 
@@ -47,10 +49,74 @@ Endpoint parseListen(const std::string& text) {
     return {address, static_cast<std::uint16_t>(port)};
 }
 
+// The state file holds the device's own state and, beside it, the HART-IP audit log.
+constexpr const char* kAuditKey = "hartip_audit_log";
+
+nlohmann::json toJson(const hartlink::AuditLog& log) {
+    auto records = nlohmann::json::array();
+    for (const auto& r : log.records()) {
+        records.push_back({
+            {"ipv4",          r.ipv4            },
+            {"ipv6",          r.ipv6            },
+            {"client_port",   r.clientPort      },
+            {"server_port",   r.serverPort      },
+            {"connect_us",    r.connectMicros   },
+            {"disconnect_us", r.disconnectMicros},
+            {"status",        r.status          },
+            {"start_changes", r.startChanges    },
+            {"end_changes",   r.endChanges      },
+            {"publishes",     r.publishes       },
+            {"requests",      r.requests        },
+            {"responses",     r.responses       }
+        });
+    }
+    return {
+        {"configuration_changes", log.configurationChanges()},
+        {"sessions",              records                   }
+    };
+}
+
+void restore(hartlink::AuditLog& log, const nlohmann::json& j) {
+    std::vector<hartlink::SessionRecord> records;
+    for (const auto& e : j.at("sessions")) {
+        hartlink::SessionRecord r;
+        e.at("ipv4").get_to(r.ipv4);
+        e.at("ipv6").get_to(r.ipv6);
+        e.at("client_port").get_to(r.clientPort);
+        e.at("server_port").get_to(r.serverPort);
+        e.at("connect_us").get_to(r.connectMicros);
+        e.at("disconnect_us").get_to(r.disconnectMicros);
+        e.at("status").get_to(r.status);
+        e.at("start_changes").get_to(r.startChanges);
+        e.at("end_changes").get_to(r.endChanges);
+        e.at("publishes").get_to(r.publishes);
+        e.at("requests").get_to(r.requests);
+        e.at("responses").get_to(r.responses);
+        records.push_back(r);
+    }
+    log.restore(std::move(records), j.at("configuration_changes").get<std::uint16_t>());
+}
+
+// Write and action commands change the device's configuration; reads do not.
+std::set<std::uint8_t> configurationCommands(const sim::Definitions& definitions) {
+    std::set<std::uint8_t> out;
+    for (const auto& [number, known] : definitions.commands) {
+        if (known.layout.operation != 0) {
+            out.insert(number);
+        }
+    }
+    for (const auto& [key, known] : definitions.indexed) {
+        if (known.layout.operation != 0) {
+            out.insert(key.first);
+        }
+    }
+    return out;
+}
+
 // Loads the device's state from `path` when the file is there. A file that cannot be read or
 // holds no state stops the start, and stays as it is for the user to look at: the simulator
 // would otherwise overwrite it with the factory state when it saves.
-void loadState(sim::Device& device, const std::string& path) {
+void loadState(sim::Device& device, hartlink::AuditLog& audit, const std::string& path) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (status.type() == std::filesystem::file_type::not_found) {
@@ -78,15 +144,33 @@ void loadState(sim::Device& device, const std::string& path) {
         throw std::runtime_error("the state file " + path + " is empty" + kept);
     }
     try {
-        device.load(text);
+        auto j = nlohmann::json::parse(text, nullptr, false);
+        if (j.is_object() && j.contains(kAuditKey)) {
+            restore(audit, j.at(kAuditKey));
+            j.erase(kAuditKey);
+            device.load(j.dump());
+        } else {
+            device.load(text);
+        }
+    } catch (const nlohmann::json::exception& e) {
+        throw std::runtime_error("the state file " + path + " is damaged" + kept +
+                                 ": the HART-IP audit log: " + e.what());
     } catch (const std::runtime_error& e) {
         throw std::runtime_error("the state file " + path + " is damaged" + kept + ": " + e.what());
     }
 }
 
-void saveState(const sim::Device& device, const std::string& path) {
+// The device's state as before, with the audit log beside it once there is a session.
+void saveState(const sim::Device& device, const hartlink::AuditLog& audit,
+               const std::string& path) {
     try {
-        writeFileAtomically(path, device.save());
+        auto text = device.save();
+        if (!audit.records().empty()) {
+            auto j = nlohmann::json::parse(text);
+            j[kAuditKey] = toJson(audit);
+            text = j.dump(2);
+        }
+        writeFileAtomically(path, text);
     } catch (const std::runtime_error& e) {
         throw std::runtime_error(std::string("cannot save the simulated device's state: ") +
                                  e.what());
@@ -107,8 +191,13 @@ SimulateVerb::SimulateVerb(Verbs& verbs) {
                 ->check(CLI::Range(1, kMostDevices));
             verb.add_option("--capture", capture_, "Write the HART-IP traffic to FILE.pcap");
             verb.add_option("--state", state_,
-                            "Load the first device's state from FILE.json and save it there "
-                            "at start and on stop");
+                            "Load the first device's state and the HART-IP audit log from "
+                            "FILE.json and save them there at start and on stop");
+            verb.add_option("--psk-file", pskFile_,
+                            "Also serve HART-IP version 2 (TLS, DTLS) to clients with a key from "
+                            "FILE (IDENTITY HEXKEY lines, mode 0600); refuses version 1");
+            verb.add_flag("--allow-insecure", allowInsecure_,
+                          "With --psk-file, still serve version 1 (plain text) sessions");
             verb.add_option("--for", seconds_, "Stop after this many seconds (default: Ctrl-C)")
                 ->check(CLI::Range(0.0, 1e6));
         });
@@ -125,6 +214,14 @@ int SimulateVerb::serve() {
     if (noHartIp_ && serial_.empty()) {
         throw UsageError("simulate --no-hartip needs --serial PATH");
     }
+    if (allowInsecure_ && pskFile_.empty()) {
+        throw UsageError("simulate --allow-insecure goes with --psk-file (without keys every "
+                         "session is version 1)");
+    }
+    std::shared_ptr<const hartlink::PskStore> keys;
+    if (!pskFile_.empty()) {
+        keys = std::make_shared<const hartlink::PskStore>(hartlink::PskStore::fromFile(pskFile_));
+    }
     const Endpoint endpoint = parseListen(listen_);
     const auto definitions = sim::Definitions::fromComponent();
     sim::Gateway gateway;
@@ -133,11 +230,12 @@ int SimulateVerb::serve() {
                                                   kFirstDeviceId + static_cast<std::uint32_t>(i),
                                                   static_cast<std::uint8_t>(i % 64)));
     }
+    const auto audit = std::make_shared<hartlink::AuditLog>();
     if (!state_.empty()) {
-        loadState(gateway.device(0), state_);
+        loadState(gateway.device(0), *audit, state_);
         // Saved before serving, so that a file that cannot be written is found before any
         // client changes the device.
-        saveState(gateway.device(0), state_);
+        saveState(gateway.device(0), *audit, state_);
     }
     const auto responder = gateway.responder();
 
@@ -150,10 +248,25 @@ int SimulateVerb::serve() {
         options.port = endpoint.port;
         options.capturePath = capture_;
         options.log = [](const std::string& line) { std::cerr << "tessaro-dd: " << line << "\n"; };
+        options.keys = keys;
+        options.allowInsecure = allowInsecure_;
+        options.audit = audit;
+        options.changesConfiguration =
+            [commands = configurationCommands(*definitions)](std::uint8_t command) {
+                return commands.contains(command);
+            };
         server = std::make_unique<hartlink::HartIpServer>(responder, options);
         server->start();
-        std::cout << "serving " << devices_ << " simulated transmitter(s) on hartip://"
-                  << endpoint.address << ":" << server->tcpPort() << " (TCP and UDP)\n";
+        if (keys) {
+            std::cout << "serving " << devices_ << " simulated transmitter(s) on hartips://"
+                      << endpoint.address << ":" << server->tcpPort()
+                      << " (version 2: TLS and DTLS, " << keys->size() << " identit"
+                      << (keys->size() == 1 ? "y" : "ies") << "; version 1 "
+                      << (allowInsecure_ ? "also served" : "refused") << ")\n";
+        } else {
+            std::cout << "serving " << devices_ << " simulated transmitter(s) on hartip://"
+                      << endpoint.address << ":" << server->tcpPort() << " (TCP and UDP)\n";
+        }
     }
     std::jthread serial;
     if (!serial_.empty()) {
@@ -176,7 +289,8 @@ int SimulateVerb::serve() {
         serial.join();
     }
     if (!state_.empty()) {
-        saveState(gateway.device(0), state_);
+        audit->closeAll(hartlink::session_status::kAborted);
+        saveState(gateway.device(0), *audit, state_);
     }
     std::cout << "stopped\n";
     return 0;

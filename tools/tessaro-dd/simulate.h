@@ -1,5 +1,6 @@
-// The simulate verb: serves simulated Tessaro transmitters on HART-IP (TCP and UDP) and, if
-// asked, on a serial port, until Ctrl-C, SIGTERM or --for seconds.
+// The simulate verb: serves simulated Tessaro transmitters on HART-IP (TCP and UDP; with a key
+// file version 2 over TLS and DTLS) and, if asked, on a serial port, until Ctrl-C, SIGTERM or
+// --for seconds. --state keeps the first device's state and the HART-IP audit log.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -24,6 +25,8 @@ class SimulateVerb {
     std::string serial_;
     std::string capture_;
     std::string state_;
+    std::string pskFile_;
+    bool allowInsecure_ = false;
     int devices_ = 1;
     double seconds_ = 0;
     bool noHartIp_ = false;
