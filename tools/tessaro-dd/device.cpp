@@ -697,6 +697,15 @@ DeviceVerbs::DeviceVerbs(Verbs& verbs, Options& options) : s_(std::make_unique<S
 
 DeviceVerbs::~DeviceVerbs() = default;
 
+hartlink::DeviceUrl DeviceVerbs::keyed(const std::string& url) const {
+    auto resolved = hartlink::parseDeviceUrl(url);
+    if (resolved.secure) {
+        resolved.keyFile = s_->pskFile;
+        resolved.identity = s_->pskIdentity;
+    }
+    return resolved;
+}
+
 std::optional<int> DeviceVerbs::dispatch() {
     if (s_->frame->parsed()) {
         return s_->frameVerb();

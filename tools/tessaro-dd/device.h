@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "link/connect.h"
 #include "session.h"
 
 namespace tool {
@@ -24,6 +25,8 @@ class DeviceVerbs {
     std::optional<int> dispatch();
     [[nodiscard]] bool connected() const { return !url_.empty(); }
     [[nodiscard]] const std::string& url() const { return url_; }
+    // Another device URL (scan's) with the pre-shared key options of the command line.
+    [[nodiscard]] hartlink::DeviceUrl keyed(const std::string& url) const;
 
   private:
     struct State;

@@ -274,7 +274,8 @@ int run(int argc, char** argv) {
     }
     tool::Trail trail(recordsUrl, noRecords);
     options.trail = &trail;
-    if (const auto code = recordsVerbs.dispatch(device.url())) {
+    if (const auto code = recordsVerbs.dispatch(
+            device.url(), [&device](const std::string& url) { return device.keyed(url); })) {
         return *code;
     }
     if (const auto code = device.dispatch()) {

@@ -362,12 +362,11 @@ struct RecordsVerbs::State {
 
     // Asks command 0 at every polling address behind the URL and records each device that
     // answers, with its tag.
-    int scanVerb() {
+    int scanVerb(const hartlink::DeviceUrl& url) {
         auto& r = records();
         std::unique_ptr<sim::LocalSimulator> simulator;
         std::unique_ptr<hartlink::Channel> channel;
         hartlink::Channel* to = nullptr;
-        const auto url = hartlink::parseDeviceUrl(scanUrl);
         if (url.transport == hartlink::DeviceUrl::Transport::Simulated) {
             simulator = std::make_unique<sim::LocalSimulator>();
             to = &simulator->channel;
@@ -477,7 +476,9 @@ RecordsVerbs::RecordsVerbs(Verbs& verbs, Options& options) : s_(std::make_unique
 
 RecordsVerbs::~RecordsVerbs() = default;
 
-std::optional<int> RecordsVerbs::dispatch(const std::string& device) {
+std::optional<int>
+RecordsVerbs::dispatch(const std::string& device,
+                       const std::function<hartlink::DeviceUrl(const std::string&)>& keyed) {
     try {
         if (s_->devices->parsed()) {
             return s_->devicesVerb();
@@ -495,7 +496,7 @@ std::optional<int> RecordsVerbs::dispatch(const std::string& device) {
             return s_->reportVerb(device);
         }
         if (s_->scan->parsed()) {
-            return s_->scanVerb();
+            return s_->scanVerb(keyed(s_->scanUrl));
         }
     } catch (const records::RecordsError& e) {
         std::cerr << "tessaro-dd: " << e.what() << "\n";

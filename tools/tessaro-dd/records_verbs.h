@@ -2,10 +2,12 @@
 // read what the device verbs keep (see trail.h).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "link/connect.h"
 #include "session.h"
 #include "verb.h"
 
@@ -19,7 +21,10 @@ class RecordsVerbs {
     RecordsVerbs& operator=(const RecordsVerbs&) = delete;
     // Runs a records verb when one was given; `device` is the --device argument (a device id, a
     // tag, or a device URL to ask).
-    std::optional<int> dispatch(const std::string& device);
+    // `keyed` gives a URL the command line's pre-shared key options (for scan).
+    std::optional<int>
+    dispatch(const std::string& device,
+             const std::function<hartlink::DeviceUrl(const std::string&)>& keyed);
 
   private:
     struct State;
