@@ -203,14 +203,16 @@ function stopPolling() {
 
 async function showMenu(name) {
   const main = $("#main");
+  const generation = state.pageGeneration;
   let page;
   try {
     // The identity (live or offline) is needed to render; both are asked for at once.
     [page] = await Promise.all([api(`/api/menu/${encodeURIComponent(name)}?read=1`), state.ready]);
   } catch (e) {
-    fill(main, el("p", { class: "error" }, e.message));
+    if (generation === state.pageGeneration) fill(main, el("p", { class: "error" }, e.message));
     return;
   }
+  if (generation !== state.pageGeneration) return; // another page was asked for meanwhile
   state.page = page;
   state.editing.clear();
   const rows = page.entries.map(entryRow);
@@ -759,6 +761,8 @@ function showDataSet() {
 // ---- routing ----
 
 function route() {
+  // A page still loading for an earlier address is not shown once another one is asked for.
+  state.pageGeneration = (state.pageGeneration || 0) + 1;
   stopPolling();
   document.body.classList.remove("nav-open");
   markCurrent();
