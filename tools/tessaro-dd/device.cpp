@@ -225,12 +225,6 @@ struct DeviceVerbs::State {
             " (--no-records makes changes without records)");
     }
 
-    // The tag the device holds, for its record.
-    static std::u16string tagOf(substitute::Host& h) {
-        const host::Variant& tag = h.value(u"tag").deref();
-        return tag.holds<std::u16string>() ? tag.as<std::u16string>() : std::u16string();
-    }
-
     int readVerb() {
         auto h = host();
         for (const auto& n : names) {

@@ -363,7 +363,7 @@ struct RecordsVerbs::State {
     // Asks command 0 at every polling address behind the URL and records each device that
     // answers, with its tag.
     int scanVerb(const hartlink::DeviceUrl& url) {
-        auto& r = records();
+        records(); // refuses --no-records before anything is asked
         std::unique_ptr<sim::LocalSimulator> simulator;
         std::unique_ptr<hartlink::Channel> channel;
         hartlink::Channel* to = nullptr;
@@ -393,21 +393,15 @@ struct RecordsVerbs::State {
             } catch (const std::exception&) {
                 // a device that does not tell its tag is recorded without one
             }
-            const host::Variant& tag = host->value(u"tag").deref();
-            const std::u16string tagText =
-                tag.holds<std::u16string>() ? tag.as<std::u16string>() : std::u16string();
+            const host::Variant tag = host->value(u"tag");
+            const std::u16string tagText = tag.deref().holds<std::u16string>()
+                                               ? tag.deref().as<std::u16string>()
+                                               : std::u16string();
+            options.trail->seen(link, scanUrl + "?poll=" + std::to_string(polling), tagText);
             const auto& id = link.identity();
-            records::DeviceSeen d;
-            d.manufacturer = id.manufacturer;
-            d.deviceType = id.deviceType;
-            d.deviceRevision = id.deviceRevision;
-            d.deviceId = id.deviceId;
-            d.tag = utf8(tagText);
-            d.url = records::redacted(scanUrl) + "?poll=" + std::to_string(polling);
-            r.seen(d);
             ++found;
-            std::cout << "polling address " << polling << ": " << hexId(id.deviceId) << " " << d.tag
-                      << " (" << sub::describe(id) << ")\n";
+            std::cout << "polling address " << polling << ": " << hexId(id.deviceId) << " "
+                      << utf8(tagText) << " (" << sub::describe(id) << ")\n";
         }
         std::cout << found << " device(s) found and recorded\n";
         return 0;
