@@ -10,6 +10,7 @@ start=$SECONDS
 echo "== browser tests (headless chromium)"
 cmake --preset default >/dev/null
 cmake --build --preset default -j"$(nproc)" --target tessaro-dd >/dev/null
-# Debian's python, which python3-selenium extends.
-/usr/bin/python3 tests/browser/walk.py --dd build/default/tools/tessaro-dd/tessaro-dd --images "${TESSARO_BROWSER_IMAGES:-build/browser-images}"
+# Debian's python, which python3-selenium extends. What the walk writes to the device is kept
+# in records of the build folder, not in the user's own.
+XDG_DATA_HOME="$PWD/build/browser-data" /usr/bin/python3 tests/browser/walk.py --dd build/default/tools/tessaro-dd/tessaro-dd --images "${TESSARO_BROWSER_IMAGES:-build/browser-images}"
 echo "   ($((SECONDS - start)) s)"
