@@ -229,7 +229,19 @@ DownloadReport download(Host& host, const DataSet& data, const DownloadOptions& 
         }
         sent.insert(route.command);
         host.setValue(name, entry.value); // a reply of an earlier write may have changed the cache
-        const Exchange x = link.write(name);
+        Exchange x;
+        try {
+            x = link.write(name);
+        } catch (...) {
+            // The pre-download hook unlocked the device: the post-download hook locks it again
+            // (as far as the link still carries it) before the failure goes on.
+            try {
+                host.runMethod(u"__QMX__post_download");
+            } catch (const std::exception&) {
+                // the failure that matters is the write's
+            }
+            throw;
+        }
         const ResponseMeaning meaning = responseMeaning(host, route.command, x.responseCode);
         if (meaning.carriesData) {
             report.written.push_back(name);
@@ -238,7 +250,7 @@ DownloadReport download(Host& host, const DataSet& data, const DownloadOptions& 
         }
         if (options.afterWrite) {
             try {
-                options.afterWrite(entry, x);
+                options.afterWrite(entry, x, meaning.carriesData);
             } catch (const std::exception& e) {
                 report.aborted =
                     u"stopped after writing " + name + u": " + host::fromUtf8(e.what());

@@ -80,8 +80,8 @@ struct DownloadOptions {
     // Called before each write with the command that carries it: a throw stops the download
     // before that write (the post-download hook still runs, and `aborted` says why).
     std::function<void(const DataValue& value, std::int16_t command)> beforeWrite;
-    // Called after each write with the device's answer.
-    std::function<void(const DataValue& value, const Exchange& answer)> afterWrite;
+    // Called after each write with the device's answer and whether the device took the value.
+    std::function<void(const DataValue& value, const Exchange& answer, bool taken)> afterWrite;
 };
 
 // The data set is not for the device (or description) it is to be written to; nothing has been
@@ -94,7 +94,8 @@ class DataSetRefused : public std::runtime_error {
 // Writes the writable variables of `data` that were read from a device or edited on purpose to
 // the device of the attached link. Throws DataSetRefused before anything is written when the
 // data set was made for another type of device, with another description, or (unless
-// `options.toOtherDevice`) from another device.
+// `options.toOtherDevice`) from another device. A write the link cannot carry ends the download
+// with the link's error, after the post-download hook has run to lock the device again.
 DownloadReport download(Host& host, const DataSet& data, const DownloadOptions& options = {});
 
 } // namespace substitute

@@ -81,14 +81,18 @@ DeviceIdentity describedDevice() {
     return id;
 }
 
+std::string hexDeviceId(std::uint32_t deviceId) {
+    std::array<char, 16> id{};
+    std::snprintf(id.data(), id.size(), "%06X", static_cast<unsigned>(deviceId));
+    return id.data();
+}
+
 std::string describe(const DeviceIdentity& identity) {
     std::string out = "manufacturer id " + std::to_string(identity.manufacturer) +
                       ", device type " + std::to_string(identity.deviceType) +
                       ", device revision " + std::to_string(identity.deviceRevision);
     if (identity.deviceId != 0) {
-        std::array<char, 16> id{};
-        std::snprintf(id.data(), id.size(), "%06X", static_cast<unsigned>(identity.deviceId));
-        out += ", device id " + std::string(id.data());
+        out += ", device id " + hexDeviceId(identity.deviceId);
     }
     if (!identity.tag.empty()) {
         out += ", tag \"" + host::toUtf8(identity.tag) + "\"";

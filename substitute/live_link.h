@@ -79,6 +79,8 @@ struct DeviceIdentity {
 };
 // The device this description is made for.
 DeviceIdentity describedDevice();
+// A device id as six hexadecimal digits, "0A1B2C", as the long address shows it.
+std::string hexDeviceId(std::uint32_t deviceId);
 // "manufacturer id 17, device type 7, device revision 7", with the device id and tag where
 // they are known.
 std::string describe(const DeviceIdentity& identity);

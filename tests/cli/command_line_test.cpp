@@ -430,33 +430,33 @@ TEST(CommandLine, RecordsKeepDevicesVersionsAndEveryChange) {
     const std::string page = (folder / "report.html").string();
     expectAll({
         {{"upload", "--out", file, "--device", "sim", "--records", records},
-         0,                                                                             "kept as version 1"                                               },
+         0,                                                                             "kept as version 1"                                                 },
         {{"write", "pressure_damping=2.5", "--device", "sim", "--records", records},
-         0,                                                                             "pressure_damping = 2.5"                                          },
-        {{"download", file, "--device", "sim", "--records", records},                0, "variables written"                                               },
-        {{"devices", "--records", records},                                          0, "0A1B2C     TESSARO"                                              },
+         0,                                                                             "pressure_damping = 2.5"                                            },
+        {{"download", file, "--device", "sim", "--records", records},                0, "variables written"                                                 },
+        {{"devices", "--records", records},                                          0, "0A1B2C     TESSARO"                                                },
         {{"history", "--records", records},
-         0,                                                                             "write pressure_damping: 0 -> 2.5  (command 34, response 0)  done"},
-        {{"history", "--records", records},                                          0, "download " + file + "  complete"                                 },
-        {{"history", "--records", records, "--user", "nobody-at-all"},               0, "no change recorded"                                              },
+         0,                                                                             "write pressure_damping: 0.0 -> 2.5  (command 34, response 0)  done"},
+        {{"history", "--records", records},                                          0, "download " + file + "  complete"                                   },
+        {{"history", "--records", records, "--user", "nobody-at-all"},               0, "no change recorded"                                                },
         {{"history", "--records", records, "--device", "0A1B2C", "--since", "2000"},
-         0,                                                                             "write pressure_damping"                                          },
-        {{"versions", "--records", records, "--device", "TESSARO"},                  0, "2  "                                                             },
-        {{"diff", "1", "2", "--records", records},                                   0, "no variable differs"                                             },
-        {{"diff", "1", "--device", "sim", "--records", records},                     0, "against the device now (sim)"                                    },
+         0,                                                                             "write pressure_damping"                                            },
+        {{"versions", "--records", records, "--device", "TESSARO"},                  0, "2  "                                                               },
+        {{"diff", "1", "2", "--records", records},                                   0, "no variable differs"                                               },
+        {{"diff", "1", "--device", "sim", "--records", records},                     0, "against the device now (sim)"                                      },
         {{"report", "--device", "0A1B2C", "--records", records, "--out", page},
-         0,                                                                             "report written to"                                               },
-        {{"versions", "--records", records, "--device", "NOBODY"},                   2, "know no device \"NOBODY\""                                       },
+         0,                                                                             "report written to"                                                 },
+        {{"versions", "--records", records, "--device", "NOBODY"},                   2, "know no device \"NOBODY\""                                         },
         {{"scan", "sim", "--records", records, "--last-polling", "2"},
-         0,                                                                             "polling address 0: 0A1B2C TESSARO (manufacturer id 17"           },
-        {{"devices", "--no-records"},                                                2, "not with --no-records"                                           },
-        {{"devices", "--no-records", "--records", records},                          2, "not both"                                                        },
+         0,                                                                             "polling address 0: 0A1B2C TESSARO (manufacturer id 17"             },
+        {{"devices", "--no-records"},                                                2, "not with --no-records"                                             },
+        {{"devices", "--no-records", "--records", records},                          2, "not both"                                                          },
     });
     std::ifstream in(page);
     const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(html.find("<h1>Device report: 0A1B2C TESSARO</h1>"), std::string::npos);
     EXPECT_NE(html.find("<td>SET OUTPUT DAMP.</td>"), std::string::npos) << html.substr(0, 2000);
-    EXPECT_NE(html.find("write pressure_damping: 0 -&gt; 2.5"), std::string::npos);
+    EXPECT_NE(html.find("write pressure_damping: 0.0 -&gt; 2.5"), std::string::npos);
 
     // Records that cannot be written: the change is not made, the device gets no write.
     const Outcome refused = runTool({"write", "pressure_damping=3", "--device", "sim", "--verbose",

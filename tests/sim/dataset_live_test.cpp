@@ -247,4 +247,28 @@ TEST(DataSetLive, AFailedLinkMarksTheRestWithoutAskingAgain) {
     }
 }
 
+TEST(DataSetLive, ALinkThatFailsMidDownloadLeavesTheDeviceLockedAgain) {
+    live::Bench bench;
+    const substitute::DataSet data = substitute::upload(bench.host);
+    bench.device.setNumber("security_locking", 77); // a lock the pre-download hook opens
+    // Fails the third write of a data value: the unlock (parameter 153) passes.
+    struct FailingWrites final : hartlink::Channel {
+        explicit FailingWrites(hartlink::Channel& d) : device(d) {}
+        hart::Frame transact(const hart::Frame& request) override {
+            const bool unlockOrRelock =
+                request.command == 145 && request.count > 0 &&
+                request.bytes[0] == dd::number(dd::Parameter::security_locking);
+            if (request.command == 145 && !unlockOrRelock && ++writes == 3) {
+                throw hartlink::LinkError("no answer within 1000 ms");
+            }
+            return device.transact(request);
+        }
+        hartlink::Channel& device;
+        int writes = 0;
+    } failing(bench.channel);
+    bench.host.attach(failing, bench.device.longAddress());
+    EXPECT_THROW(substitute::download(bench.host, data), hartlink::LinkError);
+    EXPECT_EQ(bench.device.number("security_locking"), 77);
+}
+
 } // namespace

@@ -48,10 +48,6 @@ constexpr std::array<std::u16string_view, 4> kStatusVariables{
     u"device_status", u"xmtr_specific_status_0", u"xmtr_specific_status_1",
     u"xmtr_specific_status_2"};
 
-bool accepted(std::uint8_t code) {
-    return code == 0 || code == 8 || code == 14;
-}
-
 bool flagSet(const sub::FlagSet& flags, std::int32_t code) {
     const auto it = flags.find(code);
     return it != flags.end() && it->second;
@@ -154,14 +150,6 @@ void DeviceBrowser::State::runActions(const host::Ref<host::ItemList>& list, Jso
 // ---- pages ----
 
 namespace detail {
-
-sub::Variable* computeVariable(sub::Host& host, std::u16string_view name) {
-    if (!host.item(host::kVariableKind, name)) {
-        return nullptr;
-    }
-    host.freshen(host::kVariableKind, name);
-    return as<sub::Variable>(host.compute(host::kVariableKind, name));
-}
 
 sub::Variable* variableOrThrow(sub::Host& host, const std::string& name) {
     auto* v = computeVariable(host, utf16(name));
@@ -359,10 +347,10 @@ void readFromDevice(State& s, const std::vector<std::u16string>& names, Json& er
             if (!route.index) {
                 sent.insert(route.command);
             }
-            if (x.responseCode != 0 && !accepted(x.responseCode)) {
+            if (const auto meaning = sub::responseMeaning(*s.host, x.command, x.responseCode);
+                !meaning.carriesData) {
                 errors[utf8(name)] = "command " + std::to_string(x.command) + ", response " +
-                                     std::to_string(x.responseCode) + ": " +
-                                     utf8(sub::responseText(*s.host, x.command, x.responseCode));
+                                     std::to_string(x.responseCode) + ": " + utf8(meaning.text);
                 continue;
             }
         } catch (const host::Error& e) {

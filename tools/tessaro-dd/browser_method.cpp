@@ -26,7 +26,7 @@ Json changedValue(DeviceBrowser::State& s, const std::u16string& name, const hos
         {"variable", utf8(name)          },
         {"value",    describeValue(value)}
     };
-    if (auto* v = detail::computeVariable(*s.host, name)) {
+    if (auto* v = computeVariable(*s.host, name)) {
         const Json shown = detail::variableEntry(s, *v, name, language);
         c["label"] = shown["label"];
         c["text"] = shown["text"];

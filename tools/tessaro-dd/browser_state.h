@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "browser.h"
+#include "tree.h"
 
 namespace tool {
 
@@ -105,12 +106,7 @@ inline constexpr std::int32_t kLocalClass = 12;
 template <class T, class U> T* as(const host::Ref<U>& obj) {
     return dynamic_cast<T*>(obj.get());
 }
-// Response codes after which the device has taken the value (success and the warnings that
-// keep the data).
-bool accepted(std::uint8_t code);
 bool hasClass(const substitute::Variable& v, std::int32_t code);
-// The variable after ComputeVarAttrs ran afresh, or nullptr when there is no such variable.
-substitute::Variable* computeVariable(substitute::Host& host, std::u16string_view name);
 // The same; an unknown name is refused with 404.
 substitute::Variable* variableOrThrow(substitute::Host& host, const std::string& name);
 // Whether the device (or the host) takes writes of the variable.

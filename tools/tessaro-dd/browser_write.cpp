@@ -38,9 +38,9 @@ std::optional<std::int64_t> DeviceBrowser::recordWrite(substitute::Host& host,
     c.kind = "write";
     c.variable = utf8(name);
     if (const auto it = before.find(name); it != before.end()) {
-        c.before = describeValue(it->second).dump(-1, ' ', false, kReplaceInvalid);
+        c.before = trailValue(it->second);
     }
-    c.after = describeValue(host.value(name)).dump(-1, ' ', false, kReplaceInvalid);
+    c.after = trailValue(host.value(name));
     c.command = host.link()->writeRoute(name).command;
     c.status = "pending";
     return s_->trail->records().begin(c);
@@ -137,12 +137,13 @@ Json DeviceBrowser::write(const std::string& name, const std::string& valueText,
             }
             try {
                 const auto x = link->write(n);
-                finishWrite(change, x.responseCode, accepted(x.responseCode), {});
+                const auto meaning = sub::responseMeaning(host, x.command, x.responseCode);
+                finishWrite(change, x.responseCode, meaning.carriesData, {});
                 w["command"] = x.command;
                 w["code"] = x.responseCode;
-                w["text"] = utf8(sub::responseText(host, x.command, x.responseCode));
-                w["accepted"] = accepted(x.responseCode);
-                if (accepted(x.responseCode)) {
+                w["text"] = utf8(meaning.text);
+                w["accepted"] = meaning.carriesData;
+                if (meaning.carriesData) {
                     written.push_back(n);
                     s_->runActions(computeVariable(host, n)->postWriteActions, messages);
                 }

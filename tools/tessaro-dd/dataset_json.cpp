@@ -20,17 +20,6 @@ constexpr std::pair<Origin, const char*> kOrigins[] = {
 };
 // clang-format on
 
-nlohmann::ordered_json toJson(const host::Variant& v) {
-    const host::Variant& value = v.deref();
-    if (value.kind() == host::Variant::Kind::Empty) {
-        return nullptr;
-    }
-    if (value.holds<std::u16string>()) {
-        return utf8(value.as<std::u16string>());
-    }
-    return value.number();
-}
-
 nlohmann::ordered_json identityJson(const substitute::DeviceIdentity& id, bool withDevice) {
     nlohmann::ordered_json j = {
         {"manufacturer_id", id.manufacturer  },
@@ -91,6 +80,17 @@ Origin readOrigin(const nlohmann::json& entry, const std::string& name) {
 
 } // namespace
 
+nlohmann::ordered_json valueJson(const host::Variant& v) {
+    const host::Variant& value = v.deref();
+    if (value.kind() == host::Variant::Kind::Empty) {
+        return nullptr;
+    }
+    if (value.holds<std::u16string>()) {
+        return utf8(value.as<std::u16string>());
+    }
+    return value.number();
+}
+
 nlohmann::ordered_json dataSetDocument(const substitute::DataSet& data) {
     nlohmann::ordered_json doc;
     doc["format"] = kFormat;
@@ -101,7 +101,7 @@ nlohmann::ordered_json dataSetDocument(const substitute::DataSet& data) {
     nlohmann::ordered_json values = nlohmann::ordered_json::object();
     for (const auto& v : data.values) {
         nlohmann::ordered_json entry = {
-            {"value", toJson(v.value)}
+            {"value", valueJson(v.value)}
         };
         for (const auto& [origin, spelled] : kOrigins) {
             if (origin == v.origin) {

@@ -15,6 +15,9 @@
 
 namespace tool {
 
+// A value as a data set holds it: text, a number, or null when there is none.
+nlohmann::ordered_json valueJson(const host::Variant& v);
+
 // The document of an uploaded data set.
 nlohmann::ordered_json dataSetDocument(const substitute::DataSet& data);
 

@@ -296,14 +296,16 @@ struct DeviceVerbs::State {
             // The value before, as the device holds it now, and the change, before it is made.
             std::optional<std::int64_t> change;
             if (device) {
-                h->link()->read(name);
                 records::Change c;
+                const auto now = h->link()->read(name);
+                if (substitute::responseMeaning(*h, now.command, now.responseCode).carriesData) {
+                    c.before = trailValue(h->value(name));
+                }
                 c.user = Trail::user();
                 c.device = *device;
                 c.kind = "write";
                 c.variable = utf8(name);
-                c.before = shown(h->value(name));
-                c.after = shown(value);
+                c.after = trailValue(value);
                 c.command = h->link()->writeRoute(name).command;
                 c.status = "pending";
                 try {
@@ -327,7 +329,7 @@ struct DeviceVerbs::State {
                 substitute::responseMeaning(*h, x.command, x.responseCode).carriesData;
             if (change) {
                 options.trail->records().finish(*change, done ? "done" : "failed",
-                                                shown(h->value(name)), x.responseCode);
+                                                trailValue(h->value(name)), x.responseCode);
             }
             std::cout << utf8(name) << " = " << shown(h->value(name));
             report(*h, x, status);
@@ -364,8 +366,8 @@ struct DeviceVerbs::State {
         }
         if (const auto device = recordDevice(*h, false, data.device.tag)) {
             try {
-                const auto id = options.trail->records().addVersion(
-                    versionOf(*device, "upload", doc.dump(), data));
+                const auto id =
+                    options.trail->records().addVersion(versionOf(*device, "upload", data));
                 if (!file.empty()) {
                     std::cout << "kept as version " << id << " in the records\n";
                 }
@@ -385,18 +387,6 @@ struct DeviceVerbs::State {
             std::cerr << "  " << utf8(v->name) << ": " << utf8(v->reason) << "\n";
         }
         return 1;
-    }
-
-    static records::Version versionOf(std::int64_t device, const std::string& kind,
-                                      std::string document, const substitute::DataSet& data) {
-        records::Version v;
-        v.device = device;
-        v.kind = kind;
-        v.user = Trail::user();
-        v.data = std::move(document);
-        v.values = static_cast<int>(data.values.size() - data.notRead().size());
-        v.notRead = static_cast<int>(data.notRead().size());
-        return v;
     }
 
     // The data-set document to download: the file, or a version from the records.

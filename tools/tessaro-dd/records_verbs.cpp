@@ -28,14 +28,9 @@ namespace {
 
 namespace sub = substitute;
 
-std::string hexId(std::uint32_t id) {
-    std::array<char, 16> out{};
-    std::snprintf(out.data(), out.size(), "%06X", static_cast<unsigned>(id));
-    return out.data();
-}
-
 std::string named(const records::Device& d) {
-    return hexId(d.identity.deviceId) + (d.identity.tag.empty() ? "" : " " + d.identity.tag);
+    return sub::hexDeviceId(d.identity.deviceId) +
+           (d.identity.tag.empty() ? "" : " " + d.identity.tag);
 }
 
 // A variable of a data set as a person reads it: label, value in its display format, unit.
@@ -44,14 +39,6 @@ struct Shown {
     std::string value;
     std::string unit;
 };
-
-sub::Variable* freshlyComputed(sub::Host& host, const std::u16string& name) {
-    if (!host.item(host::kVariableKind, name)) {
-        return nullptr;
-    }
-    host.freshen(host::kVariableKind, name);
-    return dynamic_cast<sub::Variable*>(host.compute(host::kVariableKind, name).get());
-}
 
 std::map<std::u16string, Shown> shownValues(sub::Host& host, const sub::DataSet& data,
                                             const std::string& language) {
@@ -65,7 +52,7 @@ std::map<std::u16string, Shown> shownValues(sub::Host& host, const sub::DataSet&
     for (const auto& v : data.values) {
         Shown s;
         s.label = labelOf(host, host::kVariableKind, v.name, language);
-        auto* variable = freshlyComputed(host, v.name);
+        auto* variable = computeVariable(host, v.name);
         if (v.origin == sub::Origin::NotRead) {
             s.value = "(not read)";
         } else {
@@ -75,7 +62,7 @@ std::map<std::u16string, Shown> shownValues(sub::Host& host, const sub::DataSet&
             // The display text carries a constant unit already.
             s.unit.clear();
         } else if (const auto it = unitOf.find(v.name); it != unitOf.end()) {
-            freshlyComputed(host, it->second);
+            computeVariable(host, it->second);
             s.unit = utf8(sub::formatValue(host, it->second));
         }
         out[v.name] = std::move(s);
@@ -178,7 +165,7 @@ struct RecordsVerbs::State {
         if (url) {
             auto host = openHost(options); // attaches the device of --device
             const auto& id = host->link()->identity();
-            if (auto d = records().findDevice(hexId(id.deviceId))) {
+            if (auto d = records().findDevice(sub::hexDeviceId(id.deviceId))) {
                 return *d;
             }
         }
@@ -197,7 +184,7 @@ struct RecordsVerbs::State {
         for (const auto& d : all) {
             std::array<char, 256> line{};
             std::snprintf(line.data(), line.size(), "%-10s %-9s %-12d %-4d %-9d %-25s %-25s %s\n",
-                          hexId(d.identity.deviceId).c_str(), d.identity.tag.c_str(),
+                          sub::hexDeviceId(d.identity.deviceId).c_str(), d.identity.tag.c_str(),
                           d.identity.manufacturer, d.identity.deviceType, d.identity.deviceRevision,
                           d.firstSeen.c_str(), d.lastSeen.c_str(), d.identity.url.c_str());
             std::cout << line.data();
@@ -303,7 +290,8 @@ struct RecordsVerbs::State {
              << "table{border-collapse:collapse}td,th{border:1px solid #999;padding:2px 8px;"
              << "text-align:left}th{background:#eee}</style></head><body>\n"
              << "<h1>Device report: " << html(named(d)) << "</h1>\n<table>"
-             << "<tr><th>Device id</th><td>" << hexId(d.identity.deviceId) << "</td></tr>"
+             << "<tr><th>Device id</th><td>" << sub::hexDeviceId(d.identity.deviceId)
+             << "</td></tr>"
              << "<tr><th>Tag</th><td>" << html(d.identity.tag) << "</td></tr>"
              << "<tr><th>Manufacturer id</th><td>" << d.identity.manufacturer << "</td></tr>"
              << "<tr><th>Device type</th><td>" << d.identity.deviceType << "</td></tr>"
@@ -400,8 +388,8 @@ struct RecordsVerbs::State {
             options.trail->seen(link, scanUrl + "?poll=" + std::to_string(polling), tagText);
             const auto& id = link.identity();
             ++found;
-            std::cout << "polling address " << polling << ": " << hexId(id.deviceId) << " "
-                      << utf8(tagText) << " (" << sub::describe(id) << ")\n";
+            std::cout << "polling address " << polling << ": " << sub::hexDeviceId(id.deviceId)
+                      << " " << utf8(tagText) << " (" << sub::describe(id) << ")\n";
         }
         std::cout << found << " device(s) found and recorded\n";
         return 0;

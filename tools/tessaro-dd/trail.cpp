@@ -11,7 +11,6 @@
 #include "dataset_json.h"
 #include "describe.h"
 #include "session.h"
-#include "substitute/responses.h"
 
 namespace tool {
 
@@ -62,14 +61,21 @@ std::string Trail::user() {
     return name != nullptr ? name : "uid " + std::to_string(geteuid());
 }
 
-namespace {
-
-// A value as the trail shows it: the text, or the number.
-std::string shownValue(const host::Variant& v) {
-    return describeValue(v).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+std::string trailValue(const host::Variant& v) {
+    return valueJson(v).dump(-1, ' ', false, kReplaceInvalid);
 }
 
-} // namespace
+records::Version versionOf(std::int64_t device, const std::string& kind,
+                           const substitute::DataSet& data) {
+    records::Version v;
+    v.device = device;
+    v.kind = kind;
+    v.user = Trail::user();
+    v.data = dataSetDocument(data).dump();
+    v.notRead = static_cast<int>(data.notRead().size());
+    v.values = static_cast<int>(data.values.size()) - v.notRead;
+    return v;
+}
 
 substitute::DownloadReport recordedDownload(substitute::Host& host, const substitute::DataSet& data,
                                             substitute::DownloadOptions how, Trail& trail,
@@ -105,14 +111,14 @@ substitute::DownloadReport recordedDownload(substitute::Host& host, const substi
         if (const auto it = before.find(c.variable); it != before.end()) {
             c.before = it->second;
         }
-        c.after = shownValue(v.value);
+        c.after = trailValue(v.value);
         c.command = command;
         c.status = "pending";
         changes[v.name] = r.begin(c);
     };
-    how.afterWrite = [&](const substitute::DataValue& v, const substitute::Exchange& x) {
-        const bool done = substitute::responseMeaning(host, x.command, x.responseCode).carriesData;
-        r.finish(changes.at(v.name), done ? "done" : "failed", std::nullopt, x.responseCode);
+    how.afterWrite = [&](const substitute::DataValue& v, const substitute::Exchange& x,
+                         bool taken) {
+        r.finish(changes.at(v.name), taken ? "done" : "failed", std::nullopt, x.responseCode);
     };
     substitute::DownloadReport report;
     try {
@@ -121,19 +127,20 @@ substitute::DownloadReport recordedDownload(substitute::Host& host, const substi
         r.finish(operation, "refused", std::nullopt, std::nullopt, e.what());
         throw;
     }
-    r.finish(operation, report.aborted.empty() ? "complete" : "stopped", std::nullopt, std::nullopt,
-             std::to_string(report.written.size()) + " written, " +
-                 std::to_string(report.refusals.size()) + " refused, " +
-                 std::to_string(report.skipped.size()) + " skipped" +
-                 (report.aborted.empty() ? "" : ": " + utf8(report.aborted)));
-    records::Version v;
-    v.device = device;
-    v.kind = "download";
-    v.user = op.user;
-    v.data = dataSetDocument(data).dump();
-    v.notRead = static_cast<int>(data.notRead().size());
-    v.values = static_cast<int>(data.values.size()) - v.notRead;
-    r.addVersion(v);
+    // The writes are made and recorded one by one; what is left is the operation's end.
+    try {
+        r.finish(operation, report.aborted.empty() ? "complete" : "stopped", std::nullopt,
+                 std::nullopt,
+                 std::to_string(report.written.size()) + " written, " +
+                     std::to_string(report.refusals.size()) + " refused, " +
+                     std::to_string(report.skipped.size()) + " skipped" +
+                     (report.aborted.empty() ? "" : ": " + utf8(report.aborted)));
+        r.addVersion(versionOf(device, "download", data));
+    } catch (const records::RecordsError& e) {
+        throw std::runtime_error(
+            "the download was made and each write recorded, but not its end: " +
+            std::string(e.what()));
+    }
     return report;
 }
 

@@ -37,10 +37,19 @@ class Trail {
     std::unique_ptr<records::Records> records_;
 };
 
+// A value as the trail shows it: as a data set holds it (text in quotes, or the number), so that
+// values before (from the last version) and after read alike.
+std::string trailValue(const host::Variant& v);
+
+// A data set as a version of the device with record id `device`, kept by the current user.
+records::Version versionOf(std::int64_t device, const std::string& kind,
+                           const substitute::DataSet& data);
+
 // Downloads `data` as one operation of the trail, each write recorded before it is made and
 // finished with the device's answer, and keeps what was downloaded as a version. A download that
 // never ends (the process killed) shows as started, with the writes made so far. Throws
-// records::RecordsError when the operation cannot be recorded (nothing is written then), and what
+// records::RecordsError when the operation cannot be recorded (nothing is written then),
+// std::runtime_error when its end cannot (the writes are made and recorded), and what
 // substitute::download throws (a refused data set is recorded as refused).
 substitute::DownloadReport recordedDownload(substitute::Host& host, const substitute::DataSet& data,
                                             substitute::DownloadOptions how, Trail& trail,

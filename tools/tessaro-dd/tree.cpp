@@ -27,6 +27,14 @@ std::string labelOf(sub::Host& host, std::int32_t kind, std::u16string_view name
     return blank == std::string::npos ? utf8(name) : shown;
 }
 
+sub::Variable* computeVariable(sub::Host& host, std::u16string_view name) {
+    if (!host.item(host::kVariableKind, name)) {
+        return nullptr;
+    }
+    host.freshen(host::kVariableKind, name);
+    return dynamic_cast<sub::Variable*>(host.compute(host::kVariableKind, name).get());
+}
+
 std::map<std::u16string, std::u16string> unitVariables(sub::Host& host) {
     std::map<std::u16string, std::u16string> unitOf;
     for (const auto& r : host.relationList()->items) {

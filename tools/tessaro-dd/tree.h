@@ -16,6 +16,10 @@ namespace tool {
 std::string labelOf(substitute::Host& host, std::int32_t kind, std::u16string_view name,
                     const std::string& language);
 
+// The variable after ComputeVarAttrs ran afresh (its definition follows the current values), or
+// nullptr when there is no such variable.
+substitute::Variable* computeVariable(substitute::Host& host, std::u16string_view name);
+
 // For each variable whose unit another variable holds (the unit relations), that variable.
 std::map<std::u16string, std::u16string> unitVariables(substitute::Host& host);
 
